@@ -1,0 +1,124 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <utility>
+
+#include "ombix/util/system_file.h"
+
+namespace Ombix {
+
+namespace {
+
+using Status = struct stat;
+
+/// A path with a 0 inside would name another file than it says; it becomes the empty path, which names none.
+QByteArray nativePath(const QString& path) {
+    return path.contains(QChar(0)) ? QByteArray() : QFile::encodeName(path);
+}
+
+template <class Call>
+auto retryInterrupted(Call call) {
+    auto result = call();
+    while (result < 0 && errno == EINTR) {
+        result = call();
+    }
+    return result;
+}
+
+/// Calls `step(bytes done)` until `length` bytes are moved, or it moves none.
+template <class Step>
+SystemFile::Transfer transfer(unsigned length, Step step) {
+    SystemFile::Transfer result;
+    while (result.bytes < length) {
+        const ssize_t moved = retryInterrupted([&] { return step(result.bytes); });
+        if (moved <= 0) {
+            result.failed = moved < 0;
+            break;
+        }
+        result.bytes += static_cast<unsigned>(moved);
+    }
+    return result;
+}
+
+bool prepare(int descriptor, SystemFile::Options options) {
+    Status status{};
+    if (fstat(descriptor, &status) != 0) {
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return !S_ISDIR(status.st_mode) && lseek(descriptor, 0, SEEK_CUR) >= 0;
+    }
+    // Only a held lock refuses: a file system without locks must not stop every writer.
+    if (options.writable && flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        return false;
+    }
+    if (options.sequential) {
+        posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    return !options.truncate || retryInterrupted([&] { return ftruncate(descriptor, 0); }) == 0;
+}
+
+}  // namespace
+
+bool SystemFile::open(const QString& path, Options options) {
+    close();
+    // Without O_NONBLOCK, opening a pipe would wait for its other end.
+    const int flags = (options.writable ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const QByteArray name = nativePath(path);
+    descriptor_ = retryInterrupted([&] { return ::open(name.constData(), flags, 0666); });
+    if (isOpen() && !prepare(descriptor_, options)) {
+        close();
+    }
+    return isOpen();
+}
+
+bool SystemFile::close() {
+    return isOpen() && (::close(std::exchange(descriptor_, -1)) == 0 || errno == EINTR);
+}
+
+SystemFile::Transfer SystemFile::read(std::uint64_t position, unsigned char* bytes, unsigned length) const {
+    return transfer(length, [&](unsigned done) {
+        return pread(descriptor_, bytes + done, length - done, static_cast<off_t>(position + done));
+    });
+}
+
+SystemFile::Transfer SystemFile::write(std::uint64_t position, const unsigned char* bytes, unsigned length) const {
+    Transfer result = transfer(length, [&](unsigned done) {
+        return pwrite(descriptor_, bytes + done, length - done, static_cast<off_t>(position + done));
+    });
+    result.failed = result.bytes < length;
+    return result;
+}
+
+bool SystemFile::sync() const {
+    // EINVAL comes from a device that has nothing to wait for.
+    return retryInterrupted([&] { return fdatasync(descriptor_); }) == 0 || errno == EINVAL;
+}
+
+std::optional<std::uint64_t> SystemFile::length() const {
+    Status status{};
+    return fstat(descriptor_, &status) == 0 ? std::optional<std::uint64_t>(status.st_size) : std::nullopt;
+}
+
+bool SystemFile::isAt(const QString& path) const {
+    Status own{};
+    Status other{};
+    return fstat(descriptor_, &own) == 0 && stat(nativePath(path).constData(), &other) == 0 &&
+           own.st_dev == other.st_dev && own.st_ino == other.st_ino;
+}
+
+std::optional<std::uint64_t> SystemFile::lengthOf(const QString& path) {
+    Status status{};
+    return stat(nativePath(path).constData(), &status) == 0 ? std::optional<std::uint64_t>(status.st_size)
+                                                            : std::nullopt;
+}
+
+bool SystemFile::remove(const QString& path) {
+    return unlink(nativePath(path).constData()) == 0;
+}
+
+}  // namespace Ombix
