@@ -1,0 +1,164 @@
+#include "ombix/data/xml.h"
+
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <map>
+
+namespace Ombix {
+
+namespace {
+
+QString tooDeep(unsigned maxDepth) {
+    return QStringLiteral("Elements are nested more than %1 deep.").arg(maxDepth);
+}
+
+void checkTextDepth(const QString& text, unsigned maxDepth) {
+    // Every element needs a '<' of its own, unless entities multiply them.
+    if (text.count(u'<') <= maxDepth && !text.contains(u"<!ENTITY")) {
+        return;
+    }
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    for (unsigned depth = 0; !reader.atEnd();) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        } else if (token == QXmlStreamReader::StartElement && ++depth > maxDepth) {
+            throw XML_Error(tooDeep(maxDepth), text, static_cast<unsigned>(reader.lineNumber()),
+                            static_cast<unsigned>(reader.columnNumber()));
+        }
+    }
+}
+
+class XmlWriter {
+public:
+    explicit XmlWriter(int indent) : indent_(indent) {}
+
+    void write(const QDomNode& node, int depth) {
+        if (node.isCDATASection()) {
+            text += "<![CDATA[" + node.nodeValue().replace("]]>", "]]]]><![CDATA[>") + "]]>";
+        } else if (node.isText()) {
+            writeEscaped(node.nodeValue(), false);
+        } else if (node.isEntityReference()) {
+            text += '&' + node.nodeName() + ';';
+        } else if (node.isProcessingInstruction()) {
+            text += "<?" + node.nodeName() + ' ' + node.nodeValue() + "?>\n";
+        } else if (node.isComment() || node.isElement()) {
+            startLine(node.previousSibling(), depth);
+            node.isComment() ? writeComment(node.nodeValue()) : writeElement(node, depth);
+            endLine(node.nextSibling());
+        }
+    }
+
+    QString text;
+
+private:
+    // Blanks next to a text would become part of it.
+    void startLine(const QDomNode& neighbour, int depth) {
+        if (!neighbour.isText() && indent_ > 0) {
+            text += QString(qsizetype{depth} * indent_, u' ');
+        }
+    }
+
+    void endLine(const QDomNode& neighbour) {
+        if (!neighbour.isText() && indent_ >= 0) {
+            text += u'\n';
+        }
+    }
+
+    void writeComment(const QString& value) { text += "<!--" + value + (value.endsWith(u'-') ? " -->" : "-->"); }
+
+    void writeElement(const QDomNode& element, int depth) {
+        text += '<' + element.nodeName();
+        writeAttributes(element.attributes());
+        if (!element.hasChildNodes()) {
+            text += "/>";
+            return;
+        }
+        text += u'>';
+        endLine(element.firstChild());
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            write(child, depth + 1);
+        }
+        startLine(element.lastChild(), depth);
+        text += "</" + element.nodeName() + '>';
+    }
+
+    void writeAttributes(const QDomNamedNodeMap& attributes) {
+        std::map<QString, QString> sorted;
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomNode attribute = attributes.item(i);
+            sorted.emplace(attribute.nodeName(), attribute.nodeValue());
+        }
+        for (const auto& [name, value] : sorted) {
+            text += ' ' + name + "=\"";
+            writeEscaped(value, true);
+            text += u'"';
+        }
+    }
+
+    void writeEscaped(const QString& value, bool inAttribute) {
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const QChar c = value[i];
+            if (c == u'<') {
+                text += "&lt;";
+            } else if (c == u'&') {
+                text += "&amp;";
+            } else if (c == u'>' && QStringView(value).first(i).endsWith(u"]]")) {
+                text += "&gt;";
+            } else if (c == u'"' && inAttribute) {
+                text += "&quot;";
+            } else if (c == u'\r' || (inAttribute && (c == u'\n' || c == u'\t'))) {
+                text += "&#x" + QString::number(c.unicode(), 16) + ';';
+            } else {
+                text += c;
+            }
+        }
+    }
+
+    int indent_;
+};
+
+}  // namespace
+
+XML_Error::XML_Error(const String& message, const String& text, unsigned line, unsigned column)
+    : Exception("XML Error \"%1\" in \"%2\" at line %3, column %4.") {
+    addParam(message);
+    addParam(text);
+    addParam(QString::number(line));
+    addParam(QString::number(column));
+}
+
+QDomDocument parseXml(const QString& text, unsigned maxDepth) {
+    checkTextDepth(text, maxDepth);
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(text, &message, &line, &column)) {
+        throw XML_Error(message, text, static_cast<unsigned>(line), static_cast<unsigned>(column));
+    }
+    return document;
+}
+
+void checkXmlDepth(const QDomElement& root, unsigned maxDepth) {
+    std::vector<std::pair<QDomElement, unsigned>> pending{{root, 1}};
+    while (!pending.empty()) {
+        const auto [element, depth] = std::move(pending.back());
+        pending.pop_back();
+        if (depth > maxDepth) {
+            throw XML_Error(tooDeep(maxDepth), '<' + root.tagName() + '>', 0, 0);
+        }
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            pending.emplace_back(child, depth + 1);
+        }
+    }
+}
+
+QString writeXml(const QDomNode& node, int depth, int indent) {
+    XmlWriter writer(indent);
+    writer.write(node, depth);
+    return writer.text;
+}
+
+}  // namespace Ombix

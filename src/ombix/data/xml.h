@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDomDocument>
+
+#include "ombix/base/exception.h"
+
+namespace Ombix {
+
+/// A text is not well-formed XML, or is nested too deeply.
+class OMBIX_EXPORT XML_Error : public Exception {
+public:
+    XML_Error(const String& message, const String& text, unsigned line, unsigned column);
+};
+
+// Qt copies and frees a tree by recursion, so depth is limited before a tree exists. Queries are never copied, which
+// is the costly one of the two, and long chains of "or" need the room.
+inline constexpr unsigned kMaxConfigurationDepth = 256;
+inline constexpr unsigned kMaxQueryDepth = 8192;
+
+/// The one way from text to a tree. Throws `XML_Error`.
+[[nodiscard]] QDomDocument parseXml(const QString& text, unsigned maxDepth);
+
+/// Throws `XML_Error` if a tree that was built elsewhere is deeper than `maxDepth` elements.
+void checkXmlDepth(const QDomElement& root, unsigned maxDepth);
+
+/// The text of `node`, which stands `depth` levels deep, with `indent` blanks a level. The layout is Qt's, but the
+/// attributes are sorted: Qt's order changes from process to process.
+[[nodiscard]] QString writeXml(const QDomNode& node, int depth, int indent);
+
+}  // namespace Ombix
