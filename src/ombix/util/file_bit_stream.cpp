@@ -64,18 +64,27 @@ std::int64_t FileBitStream::get_bits64(unsigned n) {
     return withSign(get_ubits64(n - 1), negative);
 }
 
+void FileBitStream::skipFill() {
+    while (!atEnd()) {
+        const BitField next = peek();
+        const auto bits = static_cast<unsigned>(std::min<std::uint64_t>(next.length, bitsLeft()));
+        checkSound(bits > 0 && (~next.value & lowMask(bits)) == 0, file_);
+        advance(bits);
+    }
+}
+
 unsigned FileBitStream::getTriInt() {
     if (atEnd()) {
         return kNoTriInt;
     }
     const BitField next = peek();
     const unsigned ones = std::min(static_cast<unsigned>(std::countr_one(next.value)), next.length);
-    if (ones >= bitsLeft()) {
-        advance(static_cast<unsigned>(bitsLeft()));
+    if (ones >= bitsLeft() || ones >= kTooManyOnes) {
+        skipFill();
         return kNoTriInt;
     }
     const BitField code = decodeTriInt(next.value);
-    checkSound(ones < kTooManyOnes && code.length <= next.length, file_);
+    checkSound(code.length <= next.length, file_);
     advance(code.length);
     return static_cast<unsigned>(code.value);
 }

@@ -42,8 +42,8 @@ public:
     void finishByte() { advance(static_cast<unsigned>(-position_ % 8)); }
 
     bool getBit() { return get_ubits64(1) != 0; }
-    /// All ones, with the position at the end, if nothing but ones is left in the window. A run of 32 ones before
-    /// that throws `File_Corrupt`.
+    /// All ones, with the position at the end, if nothing but ones is left in the window. A run of 32 ones that
+    /// ends before that throws `File_Corrupt`.
     unsigned getTriInt();
 
     /// A field of `n` bits, with a sign if T has one. It may reach beyond the window; beyond the file it throws
@@ -77,6 +77,9 @@ private:
             file_->seek(position_ / 8);
         }
     }
+
+    /// Moves to the end of the window, over what must be all ones.
+    void skipFill();
 
     std::uint64_t get_ubits64(unsigned n) {
         const BitField next = peek();

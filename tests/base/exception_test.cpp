@@ -1,0 +1,53 @@
+#include "ombix/base/exception.h"
+
+#include "support/scratch.h"
+
+namespace Ombix {
+namespace {
+
+class Failure : public Exception {
+public:
+    Failure(const String& templ, const std::vector<String>& parameters, const Exception& cause = Exception())
+        : Exception(templ, cause) {
+        for (const String& parameter : parameters) {
+            addParam(parameter);
+        }
+    }
+    using Exception::addParam;
+};
+
+TEST(Exception, FillsTheLowestMarkerFirstAndNeverComplains) {
+    testing::internal::CaptureStderr();
+    EXPECT_STREQ(Failure("%2 %1 %1", {"a", "b"}).what(), "b a a");
+    EXPECT_STREQ(Failure("%1 and %2", {"a"}).what(), "a and %2");
+    EXPECT_STREQ(Failure("%1, 100%", {"a", "spare"}).what(), "a, 100%");
+    EXPECT_STREQ(Failure("%1 %2", {"<%2>", "b"}).what(), "<b> b");
+    EXPECT_STREQ(Failure("%1", {"\xE4"}).what(), "\xE4");
+    EXPECT_EQ(Bounds_Error(-7, 3).getMessage("only %1"), "only -7");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(Exception, MarkersInAParameterCannotBlowUpTheMessage) {
+    const String markers = QString("%2").repeated(20000);
+    EXPECT_LT(Failure("%1 %2", {markers, markers}).getMessage().getLength(), 100000U);
+}
+
+TEST(Exception, KeepsItsChainOfCauses) {
+    const Exception outer = Failure("outer", {}, Corrupt_Error("gap", 12));
+    EXPECT_EQ(outer.why().getTemplate(), "Corrupt Error: %1 at %2");
+    EXPECT_EQ(outer.why().getMessage(), "Corrupt Error: gap at 12");
+    const Exception end = outer.why().why();
+    EXPECT_TRUE(!end && !end.why() && !end.getMessage());
+    EXPECT_STREQ(end.what(), "");
+}
+
+TEST(Exception, ACopyDoesNotSeeLaterParameters) {
+    Failure original("%1 %2", {"a"});
+    const Failure copy = original;
+    original.addParam("b");
+    EXPECT_STREQ(copy.what(), "a %2");
+    EXPECT_STREQ(original.what(), "a b");
+}
+
+}  // namespace
+}  // namespace Ombix
