@@ -10,9 +10,6 @@ namespace {
 
 constexpr unsigned kPieceBits = 32;
 
-/// No tri-int in a file begins with this many ones.
-constexpr unsigned kTooManyOnes = 32;
-
 }  // namespace
 
 FileBitStream::~FileBitStream() = default;

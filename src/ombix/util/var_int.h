@@ -31,6 +31,9 @@ inline constexpr unsigned kLastVarClass64 = 32;
 /// What the stream readers answer for a tri-int that runs off the end of the data.
 inline constexpr unsigned kNoTriInt = ~0U;
 
+/// No tri-int in a file begins with this many ones.
+inline constexpr unsigned kTooManyOnes = 32;
+
 /// The smallest value of each var-int class: (4^k - 1) / 3.
 inline constexpr auto kVarBase = [] {
     std::array<std::uint64_t, kLastVarClass64 + 1> bases{};
