@@ -1,6 +1,7 @@
 // The constructors that open a cursor from its configuration, and the choice of the implementation behind them.
 
 #include "ombix/data/quote_table.h"
+#include "ombix/data/store/store_table.h"
 
 namespace Ombix {
 
@@ -31,10 +32,31 @@ TableCursor::Impl* openImpl(Configuration* config) {
     if (type == "NYSE" || (type == "table" && selection.getValue("impl") == "NYSE")) {
         return openQuoteTable(config);
     }
-    throw TableCursor::cantOpen("Standard Table", *config, Exception());
+    if (type == "table") {
+        throw TableCursor::cantOpen("Standard Table", *config, Exception());
+    }
+    return new Table_From_SCursor(selection);
+}
+
+SCursor::Impl* openSCursorFromConfig(const Configuration& config) {
+    const Configuration selection = selectionOf(config);
+    if (selection.getValue("type") == "table") {
+        return nullptr;
+    }
+    if (!!selection.getValue("impl")) {
+        throw SCursor::cantOpen("Unimplemented custom SCursor", config, Exception());
+    }
+    try {
+        return openStandardCursor(config);
+    } catch (const Exception& cause) {
+        throw SCursor::cantOpen("Standard", config, cause);
+    }
 }
 
 }  // namespace
+
+SCursor::SCursor(const Configuration& config)
+    : Configurable(config, "store"), impl_(openSCursorFromConfig(getConfig())) {}
 
 TableCursor::TableCursor(const Configuration& config) : Configurable(config, "store"), impl_(openImpl(&ownConfig())) {}
 
