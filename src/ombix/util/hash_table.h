@@ -19,9 +19,9 @@ public:
     /// Empties the table and sizes it for `n` entries. A `load` of 0 keeps the load factor.
     void init(unsigned n, float load) {
         const double factor = load != 0 ? load : load_;
-        const auto slots = static_cast<std::uint64_t>(n / factor);
+        const auto needed = static_cast<std::uint64_t>(n / factor);
         unsigned log2 = kMinLog2;
-        while (std::uint64_t{1} << log2 < slots) {
+        while (std::uint64_t{1} << log2 < needed) {
             if (++log2 == 32) {
                 throw std::length_error("hash table too large");
             }

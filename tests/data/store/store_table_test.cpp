@@ -1,0 +1,97 @@
+#include "ombix/data/store/store_table.h"
+
+#include <algorithm>
+#include <numeric>
+#include <sstream>
+
+#include "support/records.h"
+
+namespace Ombix {
+namespace {
+
+using StoreTable = InScratchDirectory;
+
+std::string csvRow(const TableCursor& table) {
+    std::string row;
+    for (unsigned column = 0; column < table.getColumnCount(); ++column) {
+        const std::string cell = asStd(table.getCellStr(column));
+        row += (column > 0 ? "," : "") + (cell.find(',') == std::string::npos ? cell : '"' + cell + '"');
+    }
+    return row;
+}
+
+TEST_F(StoreTable, TheFrozenOrdersReadAsTheirCsvInAnyOrder) {
+    copyFrozenFiles("orders");
+    std::istringstream csv(readFile("orders.csv"));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(csv, line);) {
+        rows.push_back(line);
+    }
+    rows.erase(rows.begin());
+    std::vector<unsigned> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+
+    TableCursor table(Configuration("<store dt='orders.xml'/>"));
+    ASSERT_EQ(table.getRowCount(), rows.size());
+    EXPECT_EQ(table.getColumnConfig(4).getValue("tag"), "change");
+    for (int pass = 0; pass < 2; ++pass, std::shuffle(order.begin(), order.end(), std::mt19937())) {
+        for (const unsigned row : order) {
+            ASSERT_TRUE(table.moveToRow(row));
+            ASSERT_EQ(csvRow(table), rows[row]) << row;
+        }
+    }
+
+    table.moveToRow(9);
+    TableCursor copy = table;
+    EXPECT_FALSE(copy.moveToRow(rows.size()));
+    EXPECT_TRUE(table.moveToRow(2050));
+    EXPECT_EQ(csvRow(copy), rows[9]);
+    // The class tree holds no "store" element.
+    EXPECT_THROW(TableCursor(Configuration(String(readFile("orders.xml").c_str()))), stdCursor<std_ct_info>::cantOpen);
+}
+
+TEST_F(StoreTable, CellsHaveASlotForEachValueAndEachGap) {
+    // The columns are text, signed and unsigned. The second round passes over the signed one.
+    writeStore({{{kDown, kText, "ab"},
+                 {kNext, kSigned, "5"},
+                 {kNext, kText, "cde"},
+                 {kNext, kUnsigned},
+                 {kUp},
+                 {kDown, kSigned, "-7"},
+                 {kUp}}});
+    Table_From_SCursor table(storeConfig("delim=';:'"));
+    ASSERT_TRUE(table.moveToRow(0));
+    EXPECT_EQ(table.getCellStr(kText), "ab;cde");
+    EXPECT_EQ(asStd(table.getCellBytes(kText)), "ab;cde");
+    EXPECT_EQ(asStd(table.getValueBytes(kText, 1)), "cde");
+    EXPECT_EQ(table.getCellStr(kSigned), "5;;-7");
+    EXPECT_EQ(asStd(table.getCellBytes(kSigned)), asStd(bytesOf(std::array<std::int64_t, 3>{5, 0, -7})));
+    EXPECT_EQ(table.getValueCount(kSigned), 3);
+    EXPECT_EQ(table.getCellStr(kUnsigned), "0");
+
+    bool ok = false;
+    EXPECT_EQ(table.getCellInt(kSigned, &ok), -7);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(table.getValueInt(kSigned, 1, &ok) != 0 || ok);
+    EXPECT_FALSE(table.getCellInt(kText, &ok) != 0 || ok);
+    EXPECT_FALSE(table.getCellInt(3, &ok) != 0 || ok);
+    EXPECT_TRUE(!table.getCellStr(3) && !table.getCellBytes(3).data && !table.getColumnConfig(3));
+}
+
+TEST_F(StoreTable, ComingBackUpAddsASlotOnlyWithContent) {
+    writeStore({{{kDown, kSigned, "1"}, {kDown, kText}, {kUp, kSigned}, {kDown, kText}, {kUp, kSigned, "2"}, {kUp}}});
+    Table_From_SCursor table(storeConfig());
+    ASSERT_TRUE(table.moveToRow(0));
+    EXPECT_EQ(table.getCellStr(0), "1,2");
+}
+
+TEST_F(StoreTable, AnEmptyStoreHasNoRows) {
+    writeStore({});
+    Table_From_SCursor table(storeConfig());
+    EXPECT_EQ(table.getRowCount(), 0);
+    EXPECT_FALSE(table.moveToRow(0));
+    EXPECT_TRUE(!table);
+}
+
+}  // namespace
+}  // namespace Ombix
