@@ -79,6 +79,8 @@ public:
     unsigned write(const void* p, unsigned n);
     /// Hands the buffered bytes to the system, so that readers see them. Unlike `flush` it does not wait for the disk.
     bool drain();
+    /// Whether a write has failed for good, so that `flush` and `close` will answer false.
+    [[nodiscard]] bool hasLostBytes() const { return lostBytes_; }
     /// Moves the next `n` bytes to `dst`. False if they did not all arrive, and for an `n` of 0.
     bool copy(File* dst, std::uint64_t n);
 

@@ -1,0 +1,77 @@
+#include "ombix/index/index_list.h"
+
+#include "ombix/index/index_list_impl.h"
+
+namespace Ombix {
+
+IndexList::cantOpen::cantOpen(const Configuration& cfg, const Exception& cause)
+    : Exception("Cannot open index list from configuration \"%1\".", cause) {
+    addParam(Configuration(cfg).toString());
+}
+
+IndexList::buildStatus::~buildStatus() = default;
+
+IndexList::IndexList() : impl_(std::make_unique<indexListImpl>()) {}
+
+IndexList::IndexList(const Configuration& cfg, bool writable) try
+    : Configurable(cfg, "index_list"), impl_(std::make_unique<indexListImpl>(&ownConfig(), writable)) {
+} catch (const Exception& cause) {
+    throw cantOpen(cfg, cause);
+}
+
+IndexList::~IndexList() = default;
+
+unsigned IndexList::getCount() const {
+    return impl_->getCount();
+}
+
+Configuration IndexList::getIndexConfig(unsigned n) const {
+    return impl_->getIndexConfig(n);
+}
+
+Index& IndexList::openIndex(unsigned n, Configuration cfg) {
+    return impl_->openIndex(n, cfg);
+}
+
+const Index& IndexList::openIndex(unsigned n, Configuration cfg) const {
+    return impl_->openIndex(n, cfg);
+}
+
+Index& IndexList::openIndex(const String& tag, unsigned* n, Configuration cfg) {
+    return impl_->openIndex(tag, n, cfg);
+}
+
+const Index& IndexList::openIndex(const String& tag, unsigned* n, Configuration cfg) const {
+    return impl_->openIndex(tag, n, cfg);
+}
+
+bool IndexList::build(TableCursor* table, buildStatus* status, Index::writeStatus* /*unused*/) {
+    impl_->build(*table, status);
+    return true;
+}
+
+bool IndexList::build(SCursor* cursor, buildStatus* status, Index::writeStatus* /*unused*/) {
+    impl_->build(*cursor, status);
+    return true;
+}
+
+bool IndexList::write(Index::writeStatus* status) {
+    impl_->write(getConfig(), status);
+    return true;
+}
+
+bool IndexList::merge(const Configuration& cfg, const std::vector<IndexList*>& lists, Index::writeStatus* /*status*/) {
+    const Configuration target = cfg.findTag("index_list");
+    std::vector<indexListImpl*> sources;
+    sources.reserve(lists.size());
+    for (IndexList* list : lists) {
+        sources.push_back(list->impl_.get());
+    }
+    return !!target && indexListImpl::merge(target, sources);
+}
+
+bool IndexList::range(const Configuration& cfg, Index::writeStatus* status) {
+    return impl_->range(getConfig(), cfg, status);
+}
+
+}  // namespace Ombix

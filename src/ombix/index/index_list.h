@@ -1,0 +1,88 @@
+#pragma once
+
+#include <memory>
+
+#include "ombix/data/structure_cursor.h"
+#include "ombix/data/table_cursor.h"
+#include "ombix/index/index.h"
+
+namespace Ombix {
+
+class indexListImpl;
+
+/// The indexes that one "index_list" element describes, in an information file ("ii") and a data file ("id").
+///
+/// A list opened for writing is built and then written; to query it, open it again for reading. Indexes and reference
+/// lists taken from a list read its data file, so they must not be used after it, nor on another thread meanwhile.
+class OMBIX_EXPORT IndexList : public Configurable {
+public:
+    /// A list's files cannot be opened or read. `why()` tells more.
+    class OMBIX_EXPORT cantOpen : public Exception {
+    public:
+        cantOpen(const Configuration& cfg, const Exception& cause);
+    };
+
+    /// Is told how a build goes.
+    class OMBIX_EXPORT buildStatus {
+    public:
+        virtual ~buildStatus();
+        /// The current record, the values indexed so far, and the terms that have occurred more than once (0 when
+        /// building from a structure cursor). First comes (0, 0, 0); after that, false stops the build.
+        virtual bool onProgress(std::uint64_t records, std::uint64_t terms, std::uint64_t poolItems) = 0;
+
+        /// The rows of a table, or the values of a structure cursor, between two reports. 0: only the first report.
+        unsigned interval = 0;
+        unsigned reserved = 0;
+    };
+
+    IndexList();
+    /// With `writable` both files are made anew. Otherwise the configuration stored in them replaces `cfg`.
+    IndexList(const Configuration& cfg, bool writable);
+    IndexList(const IndexList&) = delete;
+    IndexList& operator=(const IndexList&) = delete;
+    ~IndexList();
+
+    /// The number of indexes.
+    [[nodiscard]] unsigned getCount() const;
+    /// The "index" element number `n`, with its full tag. Throws `Bounds_Error` beyond the last.
+    [[nodiscard]] Configuration getIndexConfig(unsigned n) const;
+
+    /// Index `n`, opened on first use and kept; a `cfg` given then takes the place of its stored configuration.
+    /// An index that was not written gives an empty `Index`, and a number beyond the last throws `Bounds_Error`.
+    Index& openIndex(unsigned n, Configuration cfg = Configuration());
+    [[nodiscard]] const Index& openIndex(unsigned n, Configuration cfg = Configuration()) const;
+    /// The same by full tag, with its number in `*n` when given. An unknown tag gives an empty `Index`.
+    Index& openIndex(const String& tag, unsigned* n = nullptr, Configuration cfg = Configuration());
+    const Index& openIndex(const String& tag, unsigned* n = nullptr, Configuration cfg = Configuration()) const;
+
+    // The documents that match a query tree; "not" and "all" mean those below `docCount`.
+    [[nodiscard]] RefListCursor eval(String query, std::uint64_t docCount) const;
+    [[nodiscard]] RefListCursor eval(QDomNode query, std::uint64_t docCount) const;
+
+    // A build fills the indexes in memory, in place of any earlier build's, and answers true even if `status` stopped
+    // it. A list that is open for reading, or written already, throws `File_Cant_Write`. The last argument is ignored.
+
+    /// Column i feeds index i.
+    bool build(TableCursor* table, buildStatus* status = nullptr, Index::writeStatus* = nullptr);
+    /// An element kind feeds the index whose full tag is its dotted name.
+    bool build(SCursor* cursor, buildStatus* status = nullptr, Index::writeStatus* = nullptr);
+
+    /// Writes what was built. When it answers, with true, both files are on the disk; a failure throws
+    /// `File_Cant_Write`. A second call changes nothing and has the outcome of the first.
+    bool write(Index::writeStatus* status = nullptr);
+
+    // These two write a new list, which must not share a file with a source. True means that it is on the disk.
+
+    /// Index i of the "index_list" in `cfg` unites index i of all `lists`, whose references must count the same
+    /// records. False if there is no such element, if key types differ, or if copying fails. `status` is ignored.
+    static bool merge(const Configuration& cfg, const std::vector<IndexList*>& lists,
+                      Index::writeStatus* status = nullptr);
+    /// Copies this list to the files of the "range" element in `cfg`, with all of `cfg` as its configuration. An index
+    /// that has a "range" value there comes out without terms.
+    bool range(const Configuration& cfg, Index::writeStatus* status = nullptr);
+
+private:
+    std::unique_ptr<indexListImpl> impl_;
+};
+
+}  // namespace Ombix

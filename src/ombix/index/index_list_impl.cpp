@@ -1,0 +1,113 @@
+#include "ombix/index/index_list_impl.h"
+
+namespace Ombix {
+
+namespace {
+
+/// Never destroyed, so that a host's static destructors can still use it.
+Index& sharedEmptyIndex() {
+    alignas(Index) static std::array<std::byte, sizeof(Index)> storage;
+    static auto* const empty = new (storage.data()) Index;
+    return *empty;
+}
+
+void checkBelow(unsigned n, std::size_t count) {
+    if (n >= count) {
+        throw Bounds_Error(n, static_cast<unsigned>(count - 1));
+    }
+}
+
+}  // namespace
+
+/// Numbers the "index" elements in document order. Of two with the same full tag, the later one gets the name.
+class indexListImpl::set_index_config final : public Configuration::doThis {
+public:
+    explicit set_index_config(indexListImpl& list) : list_(list) {}
+
+    bool onElement(const Configuration& element) override {
+        if (element.getTag() == "index") {
+            const String fullTag = element.getValuePath("tag");
+            list_.tags_[fullTag] = static_cast<unsigned>(list_.configurations_.size());
+            list_.configurations_.emplace_back(element).setValue("tag", fullTag);
+        }
+        return true;
+    }
+
+private:
+    indexListImpl& list_;
+};
+
+indexListImpl::indexListImpl(Configuration* config, bool writable) {
+    if (writable) {
+        files_.create(*config, *config);
+        state_ = State::Writable;
+    } else {
+        files_.open(*config);
+        ListInfo stored = files_.readInfo();
+        *config = stored.config;
+        recordCount_ = stored.recordCount;
+        descriptors_ = std::move(stored.descriptors);
+    }
+    set_index_config visitor(*this);
+    config->traverse(&visitor, Configuration::kAllDepths);
+}
+
+indexListImpl::~indexListImpl() {
+    releasePools();
+}
+
+void indexListImpl::releasePools() {
+    // A host may hold a copy of a built index.
+    for (SharedPointer<LoadIndex>& index : built_) {
+        if (!!index) {
+            index.data()->discard();
+        }
+    }
+    pools_.reset();
+}
+
+unsigned indexListImpl::getCount() const {
+    return static_cast<unsigned>(std::max(descriptors_.size(), indexes_.size()));
+}
+
+Configuration indexListImpl::getIndexConfig(unsigned n) const {
+    checkBelow(n, configurations_.size());
+    return configurations_[n];
+}
+
+const indexDesc& indexListImpl::descriptor(unsigned n) const {
+    checkBelow(n, descriptors_.size());
+    return descriptors_[n];
+}
+
+Index& indexListImpl::openIndex(unsigned n, const Configuration& cfg) {
+    if (n < indexes_.size() && !!indexes_[n]) {
+        return indexes_[n];
+    }
+    const std::uint64_t trailerPos = descriptor(n).value;
+    if (trailerPos == kNotWritten) {
+        return sharedEmptyIndex();
+    }
+    const Index index(!cfg && n < configurations_.size() ? configurations_[n] : cfg, &files_.data, trailerPos,
+                      maxRef());
+    const std::size_t count = std::size_t{n} + 1;
+    if (!!cfg) {
+        configurations_.resize(std::max(configurations_.size(), count));
+        configurations_[n] = cfg;
+    }
+    indexes_.resize(std::max(indexes_.size(), count));
+    return indexes_[n] = index;
+}
+
+Index& indexListImpl::openIndex(const String& tag, unsigned* n, const Configuration& cfg) {
+    const auto found = tags_.find(tag);
+    if (found == tags_.end()) {
+        return sharedEmptyIndex();
+    }
+    if (n) {
+        *n = found->second;
+    }
+    return openIndex(found->second, cfg);
+}
+
+}  // namespace Ombix

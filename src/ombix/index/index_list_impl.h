@@ -1,0 +1,72 @@
+#pragma once
+
+#include <deque>
+#include <map>
+
+#include "ombix/index/index_list.h"
+#include "ombix/index/list_files.h"
+#include "ombix/index/load_index.h"
+
+namespace Ombix {
+
+/// What stands behind an `IndexList`. Building is in list_build.cpp; writing, merging and ranges are in list_write.cpp.
+class indexListImpl {
+public:
+    using indexDesc = Ombix::indexDesc;
+
+    indexListImpl() = default;
+    /// Opened for reading, it replaces `*config` by the stored configuration.
+    indexListImpl(Configuration* config, bool writable);
+    indexListImpl(const indexListImpl&) = delete;
+    indexListImpl& operator=(const indexListImpl&) = delete;
+    ~indexListImpl();
+
+    [[nodiscard]] unsigned getCount() const;
+    [[nodiscard]] Configuration getIndexConfig(unsigned n) const;
+    Index& openIndex(unsigned n, const Configuration& cfg);
+    Index& openIndex(const String& tag, unsigned* n, const Configuration& cfg);
+
+    void build(TableCursor& table, IndexList::buildStatus* status);
+    void build(SCursor& cursor, IndexList::buildStatus* status);
+
+    void write(const Configuration& config, Index::writeStatus* status);
+    static bool merge(const Configuration& target, const std::vector<indexListImpl*>& sources);
+    bool range(const Configuration& config, const Configuration& cfg, Index::writeStatus* status);
+
+private:
+    class set_index_config;
+    class buildIndexList;
+
+    enum class State {
+        Fixed,  ///< open for reading, not open at all, or spoilt by a failed write
+        Writable,
+        Written,
+    };
+
+    /// Throws `Bounds_Error` beyond the last.
+    [[nodiscard]] const indexDesc& descriptor(unsigned n) const;
+    /// A stopped build, and one from a structure cursor, count up to the last record and not beyond it.
+    [[nodiscard]] std::uint64_t maxRef() const { return recordCount_ + 1; }
+
+    void startBuild();
+    /// The in-memory side of index `n`, made on first use; null if its configuration names no key type.
+    LoadIndex* loadIndex(unsigned n);
+    void releasePools();
+
+    static bool mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources, ListFiles& target,
+                           indexDesc& merged);
+
+    ListFiles files_;
+    State state_ = State::Fixed;
+    std::uint64_t recordCount_ = 0;
+    std::vector<indexDesc> descriptors_;
+
+    std::deque<Configuration> configurations_;  ///< of the "index" elements, each with its full tag
+    std::map<String, unsigned> tags_;
+    std::deque<Index> indexes_;  ///< growing leaves the references that were handed out valid
+
+    buildPools pools_;
+    std::vector<SharedPointer<LoadIndex>> built_;
+};
+
+}  // namespace Ombix

@@ -1,0 +1,194 @@
+#include "ombix/index/query.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "ombix/index/index_list.h"
+#include "ombix/index/reflist/bitmap_list.h"
+
+namespace Ombix {
+
+/// The first term that is not less than the text inside `node`; without an implementation if that names no value.
+Index::Iter evalTerm(const Index& index, const QDomNode& node, bool* exact) {
+    const QDomNode text = node.firstChild();
+    if (text.hasChildNodes()) {
+        throw evalBadOperator(node.nodeName());
+    }
+    *exact = false;
+    return !index.read_ ? nullptr : index.read_constImpl()->begin(String(text.nodeValue()), exact);
+}
+
+namespace {
+
+QString indexName(const QDomNode& node) {
+    return node.toElement().attribute(QStringLiteral("index"));
+}
+
+const Index& selectIndex(const Index& index, const QDomNode& /*node*/) {
+    return index;
+}
+
+const Index& selectIndex(const IndexList& list, const QDomNode& node) {
+    const String name = indexName(node);
+    const Index& index = list.openIndex(name);
+    if (!index) {
+        throw evalCantOpenIndex(name);
+    }
+    return index;
+}
+
+QDomNode required(const QDomNode& operand, const QDomNode& node) {
+    if (operand.isNull()) {
+        throw evalBadOperator(node.nodeName());
+    }
+    return operand;
+}
+
+/// Where the terms of a comparison begin or end: just before the key in it, or with `pastKey` just after.
+Index::Iter boundary(const Index& index, const QDomNode& comparison, bool pastKey) {
+    bool exact = false;
+    Index::Iter term = evalTerm(index, required(comparison.firstChild().toElement(), comparison), &exact);
+    if (exact && pastKey) {
+        term.move(1);
+    }
+    return term;
+}
+
+bool isRange(const QDomNode& left, const QDomNode& right) {
+    return left.nodeName() == u"ge" && right.nodeName() == u"le" && indexName(left) == indexName(right);
+}
+
+/// Evaluates a tree with a stack of its own, so that a long chain of operators needs none of the host's.
+template <class Owner>
+class Evaluator {
+public:
+    Evaluator(const Owner& owner, std::uint64_t docCount) : owner_(owner), docCount_(docCount) {}
+
+    RefListCursor evalNode(const QDomNode& root) {
+        RefListCursor result = descend(root);
+        while (!open_.empty()) {
+            Operator& top = open_.back();
+            if (top.kind == Kind::Not) {
+                result.opNot(docCount_);
+            } else if (top.kind == Kind::And && !result) {
+                result = {};
+            } else if (!top.left) {
+                top.left = result;
+                result = descend(top.right);
+                continue;
+            } else {
+                top.kind == Kind::And ? top.left->opAnd(&result) : top.left->opOr(&result);
+                result = *top.left;
+            }
+            open_.pop_back();
+        }
+        return result;
+    }
+
+private:
+    enum class Kind { Not, And, Or };
+
+    /// An operator that waits for an operand: for its left one until `left` is set.
+    struct Operator {
+        Kind kind;
+        QDomNode right;
+        std::optional<RefListCursor> left;
+    };
+
+    /// Opens the operators down the left edge of a tree, and evaluates the leaf there.
+    RefListCursor descend(QDomNode node) {
+        for (;; node = node.firstChild()) {
+            const QString name = node.nodeName();
+            if (name == u"not") {
+                required(node.firstChild(), node);
+                open_.push_back({Kind::Not, {}, {}});
+            } else if (name == u"and" || name == u"or") {
+                const QDomNode left = node.firstChild();
+                const QDomNode right = required(left.nextSibling(), node);
+                if (name == u"and" && isRange(left, right)) {
+                    const Index& index = selectIndex(owner_, left);
+                    const Index::Iter from = boundary(index, left, false);
+                    return unionOf(from, boundary(index, right, true));
+                }
+                open_.push_back({name == u"and" ? Kind::And : Kind::Or, right, {}});
+            } else if (name != u"#document" && name != u"parse_tree") {
+                return evalLeaf(selectIndex(owner_, node), node, name);
+            }
+        }
+    }
+
+    RefListCursor evalLeaf(const Index& index, const QDomNode& node, const QString& name) {
+        if (name == u"term" || name == u"phrase") {
+            bool exact = false;
+            const Index::Iter term = evalTerm(index, node, &exact);
+            return exact ? term.getRefList() : RefListCursor();
+        }
+        if (name == u"lt" || name == u"le") {
+            return unionOf(index.begin(), boundary(index, node, name == u"le"));
+        }
+        if (name == u"gt" || name == u"ge") {
+            return unionOf(boundary(index, node, name == u"gt"), index.end());
+        }
+        RefListCursor result;
+        if (name == u"all") {
+            result.opNot(docCount_);
+        }
+        return result;
+    }
+
+    /// As the right operand of an "and", the terms' lists are decoded only where the left one has references.
+    RefListCursor unionOf(const Index::Iter& from, const Index::Iter& to) {
+        if (!from.constImpl() || !to.constImpl()) {
+            return {};
+        }
+        RLC_Bitmap* within = nullptr;
+        if (!open_.empty() && open_.back().kind == Kind::And && open_.back().left) {
+            RefListCursor& left = *open_.back().left;
+            within = left.impl()->toBitmap();
+            left = within;
+        }
+        return from.constImpl()->getRefListWithin(*to.constImpl(), within);
+    }
+
+    const Owner& owner_;
+    std::uint64_t docCount_;
+    std::vector<Operator> open_;
+};
+
+QDomDocument parseQuery(const String& query) {
+    return !query ? QDomDocument() : parseXml(query, kMaxQueryDepth);
+}
+
+}  // namespace
+
+RefListCursor Index::eval(String query, std::uint64_t docCount) const {
+    return eval(parseQuery(query), docCount);
+}
+
+RefListCursor Index::eval(QDomNode query, std::uint64_t docCount) const {
+    return Evaluator(*this, docCount).evalNode(query);
+}
+
+RefListCursor IndexList::eval(String query, std::uint64_t docCount) const {
+    return eval(parseQuery(query), docCount);
+}
+
+RefListCursor IndexList::eval(QDomNode query, std::uint64_t docCount) const {
+    return Evaluator(*this, docCount).evalNode(query);
+}
+
+evalCantOpenIndex::evalCantOpenIndex(const String& name) : Exception("Can't find Index name %1 in index list.") {
+    addParam(name);
+}
+
+evalBadOperator::evalBadOperator(const String& name) : Exception("Bad Operator %1") {
+    addParam(name);
+}
+
+void showQueryTree(QDomNode node, unsigned depth) {
+    const QString line = QString(qsizetype{2} * depth, u' ') + node.nodeName() + u':' + node.nodeValue();
+    std::puts(qUtf8Printable(line));
+    std::fflush(stdout);
+}
+
+}  // namespace Ombix
