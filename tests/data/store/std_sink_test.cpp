@@ -25,6 +25,14 @@ std::string classTreeText() {
     return asStd(file.readString(false, ~0U));
 }
 
+bool storeOpens() {
+    try {
+        return SCursor(storeConfig()).constImpl() != nullptr;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 TEST_F(StoreWriter, GivesTheFrozenOrdersByteForByte) {
     const std::map<std::string, elementWithID> kinds{
         {"id", {0, "<field tag='id' type='unsigned'/>"}},       {"desk", {1, "<field tag='desk' type='string'/>"}},
@@ -189,12 +197,8 @@ TEST_F(StoreWriter, EveryFailedWriteIsReportedAndLeavesNoWrongStore) {
                     break;
                 }
             }
-            // Only a failure in the very last sync, or one that a second try made good, leaves a store that opens.
-            try {
-                EXPECT_TRUE(readStore() == records);
-            } catch (const SCursor::cantOpen&) {
-                EXPECT_TRUE(reported);
-            }
+            // Only a failure of the very last write, or one that a second try made good, leaves a store that opens.
+            EXPECT_TRUE(storeOpens() ? readStore() == records : reported);
             EXPECT_TRUE(reported || kind == FailingDisk::Kind::Once);
         }
     }
