@@ -46,7 +46,7 @@ public:
     void close() { sink_.close(); }
 
 private:
-    unsigned below(std::uint64_t limit) { return static_cast<unsigned>(engine_() % limit); }
+    unsigned below(unsigned limit) { return static_cast<unsigned>(engine_() % limit); }
 
     stdSink sink_;
     std::mt19937 engine_;

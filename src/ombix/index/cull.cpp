@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace Ombix {
 
@@ -10,7 +11,7 @@ namespace {
 /// A reference list by position.
 class Selection {
 public:
-    explicit Selection(const RefListCursor& list) : list_(list), count_(list_.getCount()) { list_.move(0, false); }
+    explicit Selection(RefListCursor list) : list_(std::move(list)), count_(list_.getCount()) { list_.move(0, false); }
 
     [[nodiscard]] std::uint64_t count() const { return count_; }
 

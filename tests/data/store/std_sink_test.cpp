@@ -197,9 +197,9 @@ TEST_F(StoreWriter, EveryFailedWriteIsReportedAndLeavesNoWrongStore) {
                     break;
                 }
             }
-            // Only a failure of the very last write, or one that a second try made good, leaves a store that opens.
-            EXPECT_TRUE(storeOpens() ? readStore() == records : reported);
-            EXPECT_TRUE(reported || kind == FailingDisk::Kind::Once);
+            EXPECT_TRUE(reported);
+            // A failure at the very end leaves a store that is complete.
+            EXPECT_TRUE(!storeOpens() || readStore() == records);
         }
     }
 }

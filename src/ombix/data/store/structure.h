@@ -33,7 +33,7 @@ struct structureNode {
     static constexpr unsigned kEndsRun = 1;
 
     [[nodiscard]] bool endsRun() const { return (code & kEndsRun) != 0; }
-    auto operator<=>(const structureNode&) const = default;
+    auto operator<=>(const structureNode&) const = default;  // NOLINT(modernize-use-nullptr)
 
     unsigned code = 0;
     unsigned value = 0;
