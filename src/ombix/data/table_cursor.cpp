@@ -1,6 +1,24 @@
 #include "ombix/data/table_cursor.h"
 
+#include "ombix/index/reflist/ref_list_cursor.h"
+
 namespace Ombix {
+
+namespace {
+
+/// Has a table report the row that each reference names.
+class rlc_for_each_ref final : public RefListCursor::forEachRef {
+public:
+    rlc_for_each_ref(TableCursor::Impl* table, TableCursor::forEachCell* visitor) : table_(table), visitor_(visitor) {}
+
+    bool onRef(const std::uint64_t* refs, unsigned /*n*/) override { return table_->forEach(*refs, visitor_); }
+
+private:
+    TableCursor::Impl* table_;
+    TableCursor::forEachCell* visitor_;
+};
+
+}  // namespace
 
 TableCursor::forEachCell::~forEachCell() = default;
 
@@ -27,6 +45,14 @@ String TableCursor::getName() const {
 
 const Configuration TableCursor::getColumnConfig(unsigned column) const {
     return !impl_ ? Configuration() : constImpl()->getColumnConfig(column);
+}
+
+bool TableCursor::forEach(forEachCell* visitor, RefListCursor* list, std::uint64_t from, std::uint64_t count) {
+    if (!impl_) {
+        return false;
+    }
+    rlc_for_each_ref rows(impl(), visitor);
+    return list->forEach(&rows, from, count);
 }
 
 bool TableCursor::addColumn(const Configuration& field) {
