@@ -1,0 +1,286 @@
+#include <thread>
+
+#include "ombix/index/query.h"
+#include "samples/quotes.h"
+#include "support/failing_disk.h"
+#include "support/lists.h"
+#include "support/scratch.h"
+
+namespace Ombix {
+namespace {
+
+using testing::ElementsAre;
+using Report = std::array<std::uint64_t, 3>;
+
+/// An ordinary index, a "unique" one, one of no known type and one without terms.
+const std::string kIndexes =
+    "<index tag='name' type='string'/><index tag='id' type='signed' unique='T'/>"
+    "<index tag='odd' type='colour'/><index tag='blank' type='string'/>";
+
+std::vector<MemoryTable::Row> someRows() {
+    return {{"B", cell(30), "x", {}}, {"A", cell(10), "x", {}}, {"B", cell(20), "x", {}}, {"", {}, "x", {}}};
+}
+
+/// All the indexes of a list, "-" for one that was not written.
+std::string dumpAll(const IndexList& list) {
+    std::string text;
+    for (unsigned n = 0; n < list.getCount(); ++n) {
+        text += '[' + (!list.openIndex(n) ? "-" : dump(list.openIndex(n))) + ']';
+    }
+    return text;
+}
+
+const std::string kAllIndexes = "[:3 A:1 B:0,2][10:1 20:2 30:0][-][]";
+
+struct BuildLog : IndexList::buildStatus {
+    bool onProgress(std::uint64_t records, std::uint64_t terms, std::uint64_t poolItems) override {
+        reports.push_back({records, terms, poolItems});
+        return reports.size() < stopAt;
+    }
+    std::vector<Report> reports;
+    std::size_t stopAt = 99;
+};
+
+struct WriteLog : Index::writeStatus {
+    bool onProgress(std::uint64_t number, String text, std::uint64_t) override {
+        reports += std::to_string(number) + '=' + asStd(text) + ' ';
+        return text != stopAt;
+    }
+    std::string reports;
+    String stopAt = "never";
+};
+
+/// The innermost cause of what opening throws.
+std::string whyItCannotOpen(const Configuration& config, bool writable) {
+    try {
+        const IndexList list(config, writable);
+    } catch (const IndexList::cantOpen& error) {
+        Exception cause = error.why();
+        while (!!cause.why()) {
+            cause = cause.why();
+        }
+        return cause.what();
+    }
+    return "it opens";
+}
+
+using IndexListTest = InScratchDirectory;
+
+TEST_F(IndexListTest, BuildReproducesTheFrozenFiles) {
+    copyFrozenFiles("quotes");
+    const std::string data = readFile("quotes.id");
+    const std::string info = readFile("quotes.ii");
+    const Configuration config = IndexList(listConfig("quotes"), false).getConfig();
+
+    IndexList list(config, true);
+    TableCursor table(Samples::quoteStore("quotes.di", "quotes.dd"));
+    EXPECT_TRUE(list.build(&table) && list.write());
+    EXPECT_TRUE(readFile("quotes.id") == data);
+    const std::size_t headerAndDescriptors = 24 + 13 * 24;
+    EXPECT_TRUE(readFile("quotes.ii").ends_with(info.substr(info.size() - headerAndDescriptors)));
+}
+
+TEST_F(IndexListTest, IndexesAreNumberedInOrderAndNamedByFullTag) {
+    const auto list = makeList("a",
+                               "<index tag='x' type='string'/><g tag='doc'><index tag='title' type='string'/></g>"
+                               "<index tag='x' type='string'/>",
+                               {{"0", "1", "2"}});
+    unsigned n = 9;
+    EXPECT_TRUE(!list->openIndex("title", &n) && n == 9);
+    EXPECT_TRUE(dump(list->openIndex("doc.title", &n)) == "1:0" && n == 1);
+    EXPECT_EQ(&list->openIndex("x"), &list->openIndex(2));
+    EXPECT_EQ(list->getIndexConfig(1).getValue("tag"), "doc.title");
+    EXPECT_THROW(static_cast<void>(list->getIndexConfig(3)), Bounds_Error);
+    EXPECT_THAT([&] { list->openIndex(3); },
+                testing::ThrowsMessage<Bounds_Error>("Bounds Error: bad value = 3, max value = 2"));
+    EXPECT_EQ(dump(list->openIndex(0, Configuration("<index type='unsigned'/>"))), "48:0");
+}
+
+TEST_F(IndexListTest, ProgressIsReportedAndCanStopABuildOrAnIndex) {
+    IndexList list(listConfig("a", kIndexes), true);
+    TableCursor table(new MemoryTable(someRows()));
+    BuildLog built;
+    built.interval = 2;
+    list.build(&table, &built);
+    EXPECT_THAT(built.reports, ElementsAre(Report{0, 0, 0}, Report{1, 4, 0}, Report{3, 7, 1}));
+
+    built.reports.clear();
+    built.stopAt = 2;
+    EXPECT_TRUE(list.build(&table, &built));
+    WriteLog written;
+    written.stopAt = "B";
+    EXPECT_TRUE(list.write(&written));
+    EXPECT_EQ(written.reports, "0=A 1=B 0= 3= 0=10 1=30 1= ");
+    EXPECT_EQ(dumpAll(IndexList(listConfig("a"), false)), "[-][10:1 30:0][-][]");
+}
+
+TEST_F(IndexListTest, TableThatStopsShortOrIsTooLongFailsTheBuild) {
+    auto* rows = new MemoryTable(someRows());
+    TableCursor table(rows);
+    IndexList list(listConfig("a", kIndexes), true);
+    rows->claimedRows = 5;
+    EXPECT_THROW(list.build(&table), Corrupt_Error);
+    rows->claimedRows = (std::uint64_t{1} << 32) + 1;
+    EXPECT_THROW(list.build(&table), Bounds_Error);
+}
+
+TEST_F(IndexListTest, MisuseChangesNoFile) {
+    TableCursor table(new MemoryTable(someRows()));
+    Index outliving;
+    {
+        IndexList list(listConfig("a", kIndexes), true);
+        list.build(&table);
+        outliving = list.openIndex(0);
+        EXPECT_TRUE(list.write() && list.write());
+        EXPECT_THROW(list.build(&table), File_Cant_Write);
+    }
+    File elsewhere;
+    elsewhere.open("elsewhere", File::RandomWriteNew);
+    EXPECT_EQ(outliving.write(&elsewhere), File::errorPosition);
+
+    IndexList list(listConfig("a"), false);
+    EXPECT_THROW(list.write(), File_Cant_Write);
+    EXPECT_THROW(IndexList().write(), File_Cant_Write);
+    EXPECT_EQ(dumpAll(list), kAllIndexes);
+}
+
+TEST_F(IndexListTest, OpeningSaysWhyItFails) {
+    EXPECT_EQ(whyItCannotOpen(listConfig("a"), false), "Can't open file \"a.ii\" for random read.");
+    EXPECT_THAT(whyItCannotOpen(String("<other/>"), true), testing::StartsWith("Can't find attribute \"index_list\""));
+    EXPECT_THAT(whyItCannotOpen(listConfig("a", "<x y='" + std::string(32768, 'z') + "'/>"), true),
+                testing::EndsWith("max value = 32768"));
+    EXPECT_FALSE(std::filesystem::exists("a.ii"));
+
+    makeList("a", kIndexes, someRows());
+    const std::string info = readFile("a.ii");
+    for (std::size_t length = 0; length < info.size() - 4 * std::size_t{24}; length += 7) {
+        writeFile("a.ii", info.substr(0, length));
+        EXPECT_THAT(whyItCannotOpen(listConfig("a"), false), testing::StartsWith("File \"a.ii\" corrupt")) << length;
+    }
+}
+
+TEST_F(IndexListTest, SoundIndexesAnswerBesideADamagedOne) {
+    makeList("a", kIndexes, someRows());
+    std::filesystem::resize_file("a.id", std::filesystem::file_size("a.id") - 1);
+    const IndexList list(listConfig("a"), false);
+    EXPECT_THROW(static_cast<void>(list.openIndex(1)), File_Corrupt);
+    EXPECT_EQ(dump(list.openIndex(0)), ":3 A:1 B:0,2");
+}
+
+TEST_F(IndexListTest, UniqueIndexReportsATemporaryFileItCannotMake) {
+    std::filesystem::create_directory("gone");
+    IndexList list(listConfig("a", kIndexes), true);
+    std::filesystem::current_path("gone");
+    std::filesystem::remove("../gone");
+    TableCursor table(new MemoryTable(someRows()));
+    EXPECT_THROW(list.build(&table), File_Cant_Open);
+}
+
+TEST_F(IndexListTest, MergeCopiesUnitesAndKeepsTheMarks) {
+    const auto a = makeList("a", kIndexes, someRows());
+    const MemoryTable::Row blank(4);
+    const auto b = makeList("b", kIndexes, {blank, {"C", {}, "x", {}}, blank, blank, {"A", {}, "x", {}}});
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(IndexList::merge(listConfig("m", kIndexes), {a.get(), b.get()}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "merging index 0\rmerging index 1\rmerging index 2\rmerging index 3\r");
+    EXPECT_EQ(dumpAll(IndexList(listConfig("m"), false)), "[:3 A:1,4 B:0,2 C:1][10:1 20:2 30:0][-][]");
+
+    const auto shorter = makeList("c", "<index type='string'/>", someRows());
+    EXPECT_THROW(IndexList::merge(listConfig("m"), {a.get(), shorter.get()}), Bounds_Error);
+    EXPECT_FALSE(IndexList::merge(String("<other/>"), {a.get()}));
+}
+
+Configuration rangeConfig(const std::string& name, const std::string& indexes) {
+    return fromStd("<range ii='" + name + ".ii' id='" + name + ".id'>" + indexes + "</range>");
+}
+
+TEST_F(IndexListTest, RangeEmptiesTheNamedIndexesAndCopiesTheRest) {
+    const auto list = makeList("a", kIndexes, someRows());
+    const std::string cut = "<index tag='name' type='string' range='10'/>" + kIndexes.substr(kIndexes.find("/>") + 2);
+    EXPECT_TRUE(list->range(rangeConfig("r", cut)));
+    EXPECT_EQ(dumpAll(IndexList(listConfig("r"), false)), "[][10:1 20:2 30:0][-][]");
+}
+
+TEST_F(IndexListTest, TargetMayNotBeASourceUnderAnyName) {
+    const auto list = makeList("a", kIndexes, someRows());
+    std::filesystem::create_symlink("a.ii", "link.id");
+    for (const char* name : {"a", "./a", "link"}) {
+        EXPECT_THROW(IndexList::merge(listConfig(name), {list.get()}), IndexList::cantOpen);
+        EXPECT_THROW(list->range(rangeConfig(name, "")), IndexList::cantOpen);
+    }
+    EXPECT_FALSE(std::filesystem::exists("link.ii"));
+    EXPECT_EQ(dumpAll(IndexList(listConfig("a"), false)), kAllIndexes);
+}
+
+/// Runs `write`, which makes the list "out", with each of its writes failing in turn.
+void expectEveryFailureIsReported(const std::function<bool()>& write) {
+    ASSERT_TRUE(write());
+    const std::string complete = dumpAll(IndexList(listConfig("out"), false));
+    for (const auto kind : {FailingDisk::Kind::Once, FailingDisk::Kind::ForGood}) {
+        for (int call = 0;; ++call) {
+            std::filesystem::remove("out.ii");
+            bool succeeded = false;
+            bool hasFailed = false;
+            {
+                const FailingDisk disk(call, kind);
+                try {
+                    succeeded = write();
+                } catch (const File_Cant_Write&) {
+                }
+                hasFailed = disk.hasFailed();
+            }
+            ASSERT_NE(succeeded, hasFailed) << call;
+            if (whyItCannotOpen(listConfig("out"), false) == "it opens") {
+                ASSERT_TRUE(complete.starts_with(dumpAll(IndexList(listConfig("out"), false)))) << call;
+            }
+            if (!hasFailed) {
+                EXPECT_GT(call, 4);
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(IndexListTest, EveryFailedWriteIsReportedAndLeavesNoWrongAnswers) {
+    // Enough to overflow the files' buffers.
+    std::vector<MemoryTable::Row> rows;
+    for (std::int64_t row = 0; row < 6000; ++row) {
+        rows.push_back({std::to_string(row * 7919 % 6007) + " and a tail", cell(row * row), "x", {}});
+    }
+    TableCursor table(new MemoryTable(rows));
+    const auto a = makeList("a", kIndexes, table);
+    const auto b = makeList("b", kIndexes, {{"A", {}, "x", {}}});
+    const std::string sources = readFile("a.ii") + readFile("a.id");
+    testing::internal::CaptureStdout();
+
+    // The temporary file is synced when its list dies, and nobody depends on that.
+    std::vector<std::unique_ptr<IndexList>> keptAlive;
+    expectEveryFailureIsReported([&] {
+        std::filesystem::remove("out.id");
+        IndexList& list = *keptAlive.emplace_back(std::make_unique<IndexList>(listConfig("out", kIndexes), true));
+        return list.build(&table) && list.write();
+    });
+    keptAlive.clear();
+    expectEveryFailureIsReported([&] { return IndexList::merge(listConfig("out", kIndexes), {a.get(), b.get()}); });
+    expectEveryFailureIsReported([&] { return a->range(rangeConfig("out", kIndexes)); });
+
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(readFile("a.ii") + readFile("a.id") == sources);
+}
+
+TEST_F(IndexListTest, SeparateListsWorkOnSeparateThreads) {
+    std::vector<std::jthread> threads;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        threads.emplace_back([name] {
+            for (int round = 0; round < 20; ++round) {
+                const auto list = makeList(name, kIndexes, someRows());
+                EXPECT_EQ(dumpAll(*list), kAllIndexes);
+                EXPECT_THAT(refsOf(list->eval("<not><term index='name'>b</term></not>", 4)), ElementsAre(1, 3));
+            }
+        });
+    }
+}
+
+}  // namespace
+}  // namespace Ombix

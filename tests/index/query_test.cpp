@@ -1,0 +1,289 @@
+#include "ombix/index/query.h"
+
+#include <random>
+
+#include "ombix/index/search.h"
+#include "samples/quotes.h"
+#include "support/lists.h"
+#include "support/scratch.h"
+
+namespace Ombix {
+namespace {
+
+std::string term(const std::string& index, const std::string& text) {
+    return "<term index='" + index + "'>" + text + "</term>";
+}
+
+std::string compare(const std::string& name, const std::string& index, const std::string& text) {
+    return '<' + name + " index='" + index + "'><term>" + text + "</term></" + name + '>';
+}
+
+std::string node(const std::string& name, const std::string& operands) {
+    return '<' + name + '>' + operands + "</" + name + '>';
+}
+
+class QueryTest : public InScratchDirectory {
+protected:
+    std::string matches(const std::string& query, std::uint64_t docCount = 4) {
+        std::string digits;
+        for (const std::uint64_t ref : refsOf(list_->eval(fromStd(query), docCount))) {
+            digits += std::to_string(ref);
+        }
+        return digits;
+    }
+
+    std::unique_ptr<IndexList> list_ =
+        makeList("a", "<index tag='n' type='signed'/><index tag='s' type='string'/><index tag='unwritten'/>",
+                 {{cell(0), "", "x"}, {cell(10), "TWO WORDS", "x"}, {cell(20), "B", "x"}, {cell(30), "b", "x"}});
+};
+
+TEST_F(QueryTest, Vocabulary) {
+    for (const auto& [query, expected] : std::vector<std::array<std::string, 2>>{
+             {node("parse_tree", term("n", "20")), "2"},
+             {term("n", "15"), ""},
+             {term("s", "b"), "2"},
+             {"<phrase index='s'>two words</phrase>", "1"},
+             {term("s", ""), "0"},
+             {compare("gt", "s", ""), "123"},
+             {compare("lt", "n", "20"), "01"},
+             {compare("le", "n", "30"), "0123"},
+             {compare("gt", "n", "30"), ""},
+             {compare("ge", "n", "15"), "23"},
+             {node("and", compare("ge", "n", "10") + compare("le", "n", "20")), "12"},
+             {node("and", compare("ge", "n", "30") + compare("le", "n", "10")), ""},
+             {node("and", compare("ge", "n", "10") + compare("le", "s", "B")), "2"},
+             {node("or", term("n", "0") + term("n", "10") + term("n", "20")), "01"},
+             {node("and", term("n", "15") + term("no such index", "")), ""},
+             {node("not", node("not", term("n", "30"))), "3"},
+             {node("not", term("n", "15")), "0123"},
+             {"<all index='n'/>", "0123"},
+             {"<other index='n'/>", ""},
+             // Text that names no value matches nothing, though row 0 holds 0.
+             {term("n", "abc"), ""},
+             {compare("ge", "n", "abc"), ""},
+             {compare("lt", "n", "abc"), ""},
+             {node("and", compare("ge", "n", "0") + compare("le", "n", "")), ""},
+         }) {
+        EXPECT_EQ(matches(query), expected) << query;
+    }
+    EXPECT_EQ(matches(node("not", term("n", "10")), 2), "0");
+    EXPECT_EQ(matches(node("not", term("n", "10")), 0), "");
+}
+
+TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
+    for (const auto& [query, message] : std::vector<std::array<std::string, 2>>{
+             {"<term", "XML Error"},
+             {"", "Can't find Index name  in"},
+             {"<!-- first -->" + term("n", "0"), "Can't find Index name  in"},
+             {"<all/>", "Can't find Index name  in"},
+             {term("unwritten", "x"), "Can't find Index name unwritten in index list."},
+             {"<not/>", "Bad Operator not"},
+             {node("or", term("n", "0")), "Bad Operator or"},
+             {"<and/>", "Bad Operator and"},
+             {"<lt index='n'>5</lt>", "Bad Operator lt"},
+             {term("n", "<b>5</b>"), "Bad Operator term"},
+         }) {
+        const std::string& text = query;
+        EXPECT_THAT([&] { matches(text); }, testing::ThrowsMessage<Exception>(testing::StartsWith(message))) << query;
+    }
+    EXPECT_TRUE(!list_->openIndex("n").eval("", 4));
+}
+
+TEST_F(QueryTest, LongChainsWorkAndDeeperOnesAreRefused) {
+    const auto chain = [](int length) {
+        std::string opening;
+        std::string closing;
+        for (int i = 0; i < length; ++i) {
+            opening += "<or>" + (i % 2 ? term("n", "10") : "");
+            closing.insert(0, (i % 2 ? "" : term("n", "20")) + "</or>");
+        }
+        return opening + term("n", "0") + closing;
+    };
+    EXPECT_EQ(matches(chain(5000)), "012");
+    EXPECT_THROW(matches(chain(10000)), XML_Error);
+}
+
+TEST_F(QueryTest, ShowQueryTreePrintsOneNode) {
+    const QDomDocument query = parseXml("<term>IBM</term>", 1);
+    testing::internal::CaptureStdout();
+    showQueryTree(query.firstChild(), 2);
+    showQueryTree(query.firstChild().firstChild(), 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "    term:\n      #text:IBM\n");
+}
+
+/// Makes random queries over a quote table, and answers them by looking at every row.
+class Scanner {
+public:
+    struct Query {
+        std::string text;
+        std::vector<bool> rows;
+    };
+
+    explicit Scanner(TableCursor table) {
+        for (unsigned column = 0; column < table.getColumnCount(); ++column) {
+            const Configuration field = table.getColumnConfig(column);
+            columns_.push_back({asStd(field.getValue("name")), field.getValue("type") == "text", {}});
+        }
+        for (; table.moveToRow(rows_); ++rows_) {
+            for (unsigned column = 0; column < columns_.size(); ++column) {
+                columns_[column].cells.push_back(asStd(table.getCellStr(column)));
+            }
+        }
+    }
+
+    Query make(int depth) {
+        const unsigned kind = depth == 0 ? 3 : random_() % 5;
+        if (kind > 2) {
+            return leaf();
+        }
+        Query left = make(depth - 1);
+        if (kind == 0) {
+            left.rows.flip();
+            return {node("not", left.text), left.rows};
+        }
+        return join(kind == 1 ? "and" : "or", left, make(depth - 1));
+    }
+
+private:
+    struct Column {
+        std::string name;
+        bool isText;
+        std::vector<std::string> cells;
+    };
+
+    static Query join(const std::string& name, Query left, const Query& right) {
+        for (std::size_t row = 0; row < left.rows.size(); ++row) {
+            left.rows[row] = name == "and" ? left.rows[row] && right.rows[row] : left.rows[row] || right.rows[row];
+        }
+        return {node(name, left.text + right.text), left.rows};
+    }
+
+    Query leaf() {
+        const Column& column = columns_[random_() % columns_.size()];
+        const unsigned kind = random_() % 8;
+        if (kind == 7) {
+            const Query lower = leaf(column, "ge");
+            return join("and", lower, leaf(column, "le"));
+        }
+        return leaf(column, std::array{"term", "term", "term", "lt", "le", "gt", "ge"}[kind]);
+    }
+
+    Query leaf(const Column& column, const std::string& name) {
+        std::string value = column.cells[random_() % rows_];
+        if (random_() % 4 == 0) {
+            value = column.isText ? value + 'A' : std::to_string(std::stoll(value) + 1);
+        }
+        Query query{name == "term" ? term(column.name, value) : compare(name, column.name, value), {}};
+        const bool takesLess = name[0] == 'l';
+        const bool takesEqual = name[1] == 'e';
+        const bool takesMore = name[0] == 'g';
+        const std::int64_t number = std::atoll(value.c_str());
+        for (const std::string& cell : column.cells) {
+            const auto order = column.isText ? cell <=> value : std::atoll(cell.c_str()) <=> number;
+            query.rows.push_back(!cell.empty() && (std::is_lt(order)   ? takesLess
+                                                   : std::is_eq(order) ? takesEqual
+                                                                       : takesMore));
+        }
+        return query;
+    }
+
+    std::vector<Column> columns_;
+    std::uint64_t rows_ = 0;
+    std::mt19937 random_{3};
+};
+
+/// The rows from `begin` to `end` of a table; in the others no cell has data.
+class Slice : public MemoryTable {
+public:
+    Slice(const TableCursor& table, std::uint64_t begin, std::uint64_t end)
+        : MemoryTable({}), table_(table), begin_(begin), end_(end) {}
+
+    [[nodiscard]] const Configuration getColumnConfig(unsigned c) const override { return table_.getColumnConfig(c); }
+    [[nodiscard]] unsigned getColumnCount() const override { return table_.getColumnCount(); }
+    bool moveToRow(std::uint64_t row) override {
+        isInside_ = row >= begin_ && row < end_;
+        return table_.moveToRow(row);
+    }
+    [[nodiscard]] Ref<unsigned char> getCellBytes(unsigned c) const override {
+        return isInside_ ? table_.getCellBytes(c) : Ref<unsigned char>();
+    }
+    std::int64_t getCellInt(unsigned c, bool* ok) const override { return isInside_ ? table_.getCellInt(c, ok) : 0; }
+
+private:
+    TableCursor table_;
+    std::uint64_t begin_;
+    std::uint64_t end_;
+    bool isInside_ = false;
+};
+
+std::string quoteIndexes(const TableCursor& table, const std::string& options) {
+    std::string indexes;
+    for (unsigned column = 0; column < table.getColumnCount(); ++column) {
+        const Configuration field = table.getColumnConfig(column);
+        const std::string type = field.getValue("type") == "text" ? "string" : asStd(field.getValue("type"));
+        const bool takesOptions = type == "string" || type == "unsigned";
+        indexes += "<index tag='" + asStd(field.getValue("name")) + "' type='" + type + "' " +
+                   (takesOptions ? options : "") + "/>";
+    }
+    return indexes;
+}
+
+/// What a search copies, page after page.
+std::string searchBytes(const IndexList& list, TableCursor& table, const std::string& query, std::uint64_t from,
+                        std::uint64_t count) {
+    Ombix_Result result = searchListTable(list, table, fromStd(query), from, count);
+    std::string bytes = std::to_string(result.count) + " rows";
+    for (unsigned page = 0; page < result.pages; ++page) {
+        bytes += asStd({result.pageTable[page].data, result.pageTable[page].used});
+    }
+    Ombix_Result_Destroy(&result);
+    return bytes;
+}
+
+void expectAgreesWithAScan(TableCursor table, const std::vector<const IndexList*>& lists, int queries) {
+    Scanner scanner(table);
+    while (queries-- > 0) {
+        const Scanner::Query query = scanner.make(3);
+        Refs expected;
+        for (std::uint64_t row = 0; row < query.rows.size(); ++row) {
+            if (query.rows[row]) {
+                expected.push_back(row);
+            }
+        }
+        for (const IndexList* list : lists) {
+            Refs stepped;
+            for (RefListCursor rows = list->eval(fromStd(query.text), query.rows.size()); !!rows; rows.move(1, true)) {
+                stepped.push_back(*rows);
+            }
+            ASSERT_TRUE(stepped == expected) << query.text;
+            if (const std::uint64_t middle = expected.size() / 2; !expected.empty()) {
+                ASSERT_EQ(searchBytes(*list, table, query.text, middle, 1),
+                          searchBytes(*list, table, "<all index='Date'/>", expected[middle], 1));
+            }
+        }
+    }
+}
+
+TEST_F(QueryTest, FrozenListAgreesWithAScan) {
+    copyFrozenFiles("quotes");
+    const IndexList list(listConfig("quotes"), false);
+    expectAgreesWithAScan(Samples::quoteStore("quotes.di", "quotes.dd"), {&list}, 400);
+}
+
+TEST_F(QueryTest, BuiltUniqueAndMergedListsAgreeWithAScan) {
+    // More rows than one bitmap page holds.
+    const TableCursor table(Samples::writeQuotes(70000, "q.di", "q.dd"));
+    testing::internal::CaptureStdout();
+    const auto built = makeList("built", quoteIndexes(table, "rle='T'"), table);
+    const auto unique = makeList("unique", quoteIndexes(table, "unique='T'"), table);
+    const auto early = makeList("early", quoteIndexes(table, "counts='T'"), new Slice(table, 0, 40000));
+    const auto late = makeList("late", quoteIndexes(table, "rle='T'"), new Slice(table, 30000, 70000));
+    ASSERT_TRUE(IndexList::merge(listConfig("merged", quoteIndexes(table, "")), {early.get(), late.get()}));
+    testing::internal::GetCapturedStdout();
+
+    const IndexList merged(listConfig("merged"), false);
+    expectAgreesWithAScan(table, {built.get(), unique.get(), &merged}, 40);
+}
+
+}  // namespace
+}  // namespace Ombix
