@@ -234,7 +234,7 @@ std::string searchBytes(const IndexList& list, TableCursor& table, const std::st
     Ombix_Result result = searchListTable(list, table, fromStd(query), from, count);
     std::string bytes = std::to_string(result.count) + " rows";
     for (unsigned page = 0; page < result.pages; ++page) {
-        bytes += asStd({result.pageTable[page].data, result.pageTable[page].used});
+        bytes += asStd(Ref(result.pageTable[page].data, result.pageTable[page].used));
     }
     Ombix_Result_Destroy(&result);
     return bytes;

@@ -99,7 +99,7 @@ TEST_F(CollatorTest, QueryTextNamesAValueOrNone) {
          }) {
         auto collator = collatorFor(attributes);
         const internalCollator::mKey key = collator.data()->stringToKey(fromStd(text));
-        EXPECT_EQ(asStd({key.bytes, key.size}), bytes) << attributes << ' ' << text;
+        EXPECT_EQ(asStd(Ref(key.bytes, key.size)), bytes) << attributes << ' ' << text;
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(CollatorTest, TextDeltaStoresHowTheSharedPrefixChanged) {
     MemBitStream expected;
     expected.addVar(0), expected.addVar(3U), expected.addBits(24, asBytes("ABC").data);
     expected.addVar(2), expected.addVar(1U), expected.addBits(8, asBytes("D").data);
-    EXPECT_EQ(asStd({stream.getBuf(), stream.getBytePos()}), asStd({expected.getBuf(), expected.getBytePos()}));
+    EXPECT_EQ(asStd(Ref(stream.getBuf(), stream.getBytePos())), asStd(Ref(expected.getBuf(), expected.getBytePos())));
 }
 
 TEST_F(CollatorTest, HostsCanCompareButNotMakeKeys) {
