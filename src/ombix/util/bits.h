@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace Ombix {
 
@@ -33,7 +34,7 @@ static_assert(std::endian::native == std::endian::little, "files and keys hold n
 }
 
 /// The number of set bits. Baseline x86-64 has no instruction for it, so std::popcount is a library call there; this
-/// form is inlined, and vectorised in loops.
+/// form is inlined.
 [[nodiscard]] constexpr unsigned bitsSet(std::uint64_t value) {
     value -= value >> 1 & 0x5555555555555555;
     value = (value & 0x3333333333333333) + (value >> 2 & 0x3333333333333333);
@@ -42,6 +43,9 @@ static_assert(std::endian::native == std::endian::little, "files and keys hold n
     value += value >> 16;
     return static_cast<unsigned>((value + (value >> 32)) & 0x7F);
 }
+
+/// The number of set bits in `words`, with the processor's instruction if it has one.
+[[nodiscard]] unsigned bitsSetIn(std::span<const std::uint64_t> words);
 
 /// A word whose low `bits` bits are set; all of them from 64 on.
 [[nodiscard]] constexpr std::uint64_t lowMask(unsigned bits) {

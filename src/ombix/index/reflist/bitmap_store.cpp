@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ombix/util/recycling_allocator.h"
+
 namespace Ombix {
 
 namespace {
@@ -13,22 +15,15 @@ constexpr std::uint64_t kAllPages = kNoRef / Store::PAGE_BITS + 1;
 /// Replaces each word by `combine(it, the other's)`, and returns the number of set bits that result.
 template <class Words, class Combine>
 unsigned combineWords(Words& own, const Words& other, Combine combine) {
-    std::uint64_t count = 0;
-    for (std::size_t i = 0; i < own.size(); ++i) {
-        own[i] = combine(own[i], other[i]);
-        count += bitsSet(own[i]);
-    }
-    return static_cast<unsigned>(count);
+    std::transform(own.begin(), own.end(), other.begin(), own.begin(), combine);
+    return bitsSetIn(own);
 }
 
 }  // namespace
 
 unsigned Store::page::countBelow(unsigned bit) const {
-    unsigned below = bitsSet(words[bit / BUFTYPE_BITS] & lowMask(bit % BUFTYPE_BITS));
-    for (unsigned index = 0; index < bit / BUFTYPE_BITS; ++index) {
-        below += bitsSet(words[index]);
-    }
-    return below;
+    const unsigned index = bit / BUFTYPE_BITS;
+    return bitsSetIn(std::span(words).first(index)) + bitsSet(words[index] & lowMask(bit % BUFTYPE_BITS));
 }
 
 unsigned Store::page::findUp(unsigned from, std::uint64_t& skip) const {
@@ -208,16 +203,21 @@ void Store::removePages(std::uint64_t firstPage, std::uint64_t endPage) {
 }
 
 void Store::fillPages(std::uint64_t firstPage, std::uint64_t endPage) {
-    const auto full = std::make_shared<page>();
+    const auto full = makePage();
     full->words.fill(~std::uint64_t{0});
     full->count = PAGE_BITS;
     removePages(firstPage, endPage);
     insertBlock(firstPage, {endPage, full});
 }
 
+template <class... Source>
+std::shared_ptr<Store::page> Store::makePage(const Source&... source) {
+    return std::allocate_shared<page>(RecyclingAllocator<page>(), source...);
+}
+
 Store::page& Store::unshare(std::shared_ptr<page>& bits) {
     if (bits.use_count() > 1) {
-        bits = std::make_shared<page>(*bits);
+        bits = makePage(*bits);
     }
     return *bits;
 }
@@ -226,7 +226,7 @@ Store::page& Store::getMutable(std::uint64_t number) {
     splitAt(number + 1);
     auto it = splitAt(number);
     if (it == blocks_.end() || it->first != number) {
-        it = blocks_.emplace_hint(it, number, block{number + 1, std::make_shared<page>()});
+        it = blocks_.emplace_hint(it, number, block{number + 1, makePage()});
     }
     return unshare(it->second.bits);
 }

@@ -86,6 +86,9 @@ private:
     static std::uint64_t countOf(const Blocks::value_type& entry) {
         return (entry.second.endPage - entry.first) * entry.second.bits->count;
     }
+    /// A clear page, or a copy of one.
+    template <class... Source>
+    static std::shared_ptr<page> makePage(const Source&... source);
     static page& unshare(std::shared_ptr<page>& bits);
     static void combinePages(std::shared_ptr<page>& own, const std::shared_ptr<page>& other, Operation operation);
 
@@ -122,17 +125,17 @@ public:
         }
     }
 
-    /// Adds `start + i` for each set bit i of `mask`. Bit 0 is one of them, and there are `count`.
-    void addGroup(std::uint64_t start, std::uint32_t mask, unsigned count) {
+    /// Adds `start + i` for each set bit i of `mask`. There are `count` of them, and at least one.
+    void addGroup(std::uint64_t start, std::uint64_t mask, unsigned count) {
         const unsigned index = start % PAGE_BITS / BUFTYPE_BITS;
         if (index == PAGE_LEN - 1) [[unlikely]] {
             for (; mask != 0; mask &= mask - 1) {
-                add(start + lowestBit(mask));
+                add(start + std::countr_zero(mask));
             }
         } else if (page* bits = pageFor(start)) {
             const unsigned shift = start % BUFTYPE_BITS;
-            const std::uint64_t low = std::uint64_t{mask} << shift;
-            const std::uint64_t high = std::uint64_t{mask} >> 1 >> (BUFTYPE_BITS - 1 - shift);
+            const std::uint64_t low = mask << shift;
+            const std::uint64_t high = mask >> 1 >> (BUFTYPE_BITS - 1 - shift);
             // The two parts lie at opposite ends of their words, so one word can hold what was set already in both.
             if (const std::uint64_t known = (bits->words[index] & low) | (bits->words[index + 1] & high)) [[unlikely]] {
                 count -= bitsSet(known);

@@ -13,33 +13,28 @@ constexpr unsigned kPaddingBytes = 8;
 
 /// The references that a few bits of a plain list stand for. Dense lists have several gaps in so few bits, and one
 /// table lookup turns them into a piece of bitmap.
-struct Group {
-    std::uint32_t mask = 0;  ///< bit i: the first reference plus i
-    std::uint8_t gap = 0;    ///< before the first reference
-    std::uint8_t span = 0;   ///< from the first reference to just after the last
+struct alignas(8) Group {
+    std::uint32_t mask = 0;  ///< bit i: the reference that a gap of i would give
+    std::uint8_t span = 0;   ///< up to just after the last reference
     std::uint8_t count = 0;
     std::uint8_t bits = 0;  ///< that the codes take; 0 if not even the first fits in a group
 };
 
 constexpr unsigned kGroupBits = 12;
-constexpr unsigned kGroupsPerLoad = kLoadedBits / kGroupBits;
-constexpr unsigned kMaxGroupGap = 255;
 constexpr unsigned kMaxGroupSpan = 32;
+/// Two groups make a word of bitmap, and one load brings the codes of two such pairs.
+constexpr unsigned kPairsPerLoad = kLoadedBits / kGroupBits / 2;
 
 constexpr Group makeGroup(std::uint64_t bits) {
     Group group;
-    for (BitField code = decodeVar(bits); group.bits + code.length <= kGroupBits; code = decodeVar(bits)) {
-        const std::uint64_t offset = group.count == 0 ? 0 : group.span + code.value;
-        if (code.length == 0 || code.value > kMaxGroupGap || offset >= kMaxGroupSpan) {
+    for (BitField gap = decodeVar(bits); gap.length != 0; gap = decodeVar(bits >>= gap.length)) {
+        if (group.bits + gap.length > kGroupBits || group.span + gap.value >= kMaxGroupSpan) {
             break;
         }
-        if (group.count++ == 0) {
-            group.gap = static_cast<std::uint8_t>(code.value);
-        }
-        group.mask |= 1U << offset;
-        group.span = static_cast<std::uint8_t>(offset + 1);
-        group.bits += code.length;
-        bits >>= code.length;
+        group.span += gap.value + 1;
+        group.mask |= 1U << (group.span - 1);
+        group.bits += gap.length;
+        ++group.count;
     }
     return group;
 }
@@ -110,7 +105,7 @@ void GapReader::fill(RLC_Bitmap::references::filler& target, std::uint64_t limit
 /// The inner loop of every query. It leaves to `next` whatever needs care: the end of the window, the last references
 /// before the bound, and damage.
 void GapReader::fillPlain(RLC_Bitmap::references::filler& target, std::uint64_t limit) {
-    constexpr std::uint64_t kMaxAdvance = std::uint64_t{kGroupsPerLoad} * (kMaxGroupGap + kMaxGroupSpan);
+    constexpr std::uint64_t kMaxAdvance = std::uint64_t{2} * kPairsPerLoad * kMaxGroupSpan;
     const std::uint64_t maxRef = list_.maxRef;
     const std::uint64_t stop = std::min(limit, maxRef - std::min(maxRef, kMaxAdvance));
     const unsigned char* bytes = window_.data();
@@ -130,12 +125,17 @@ void GapReader::fillPlain(RLC_Bitmap::references::filler& target, std::uint64_t 
             bit += gap.length;
             continue;
         }
-        for (unsigned i = 0; i < kGroupsPerLoad && groupAt(word).bits != 0; ++i) {
-            const Group& group = groupAt(word);
-            target.addGroup(ref + group.gap, group.mask, group.count);
-            ref += group.gap + group.span;
-            bit += group.bits;
-            word >>= group.bits;
+        for (unsigned pair = 0; pair < kPairsPerLoad; ++pair) {
+            const Group& first = groupAt(word);
+            const Group& second = groupAt(word >> first.bits);
+            const unsigned bits = first.bits + second.bits;
+            const unsigned span = first.span + second.span;
+            if (bits != 0) {
+                target.addGroup(ref, first.mask | std::uint64_t{second.mask} << first.span, first.count + second.count);
+            }
+            ref += span;
+            bit += bits;
+            word >>= bits;
         }
     }
     bit_ = bit;
