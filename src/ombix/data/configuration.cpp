@@ -79,7 +79,9 @@ Configuration::Configuration(File* f, const String& tag) : Configuration(readSto
     }
 }
 
-Configuration::Configuration(const Configuration& other) : Configuration(copyOf(other.element_)) {}
+Configuration::Configuration(const Configuration& other) {
+    become(copyOf(other.element_));
+}
 
 Configuration& Configuration::operator=(const Configuration& other) {
     become(copyOf(other.element_));
