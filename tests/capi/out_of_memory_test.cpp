@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ombix/ombix.h"
+
+namespace {
+
+/// The allocations that still succeed; negative: all of them.
+long allocationsLeft = -1;
+
+const std::uint16_t* units(const char16_t* text) {
+    return reinterpret_cast<const std::uint16_t*>(text);
+}
+
+void expectOutOfMemory(Ombix_Error error) {
+    EXPECT_EQ(Ombix_Error_What(error), nullptr);
+    EXPECT_EQ(Ombix_Error_Copy(error), error);
+    Ombix_Error_Destroy(Ombix_Error_Why(error));
+    Ombix_Error_Destroy(error);
+
+    std::uint16_t* message = Ombix_Error_getMessage(error, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(message)), u"bad allocation");
+    Ombix_String_Destroy(message);
+}
+
+/// Runs `call` with memory for no allocation, for one, for two and so on, until it succeeds.
+template <class Call>
+void starve(Call call) {
+    for (long allowed = 0;; ++allowed) {
+        allocationsLeft = allowed;
+        Ombix_Error error = call();
+        allocationsLeft = -1;
+        if (!error) {
+            EXPECT_GT(allowed, 0);
+            return;
+        }
+        expectOutOfMemory(error);
+    }
+}
+
+TEST(OutOfMemoryTest, CallsGiveTheSharedErrorAndCanBeRepeated) {
+    Ombix_IndexList list = nullptr;
+    Ombix_Index index = nullptr;
+    Ombix_TableCursor table = nullptr;
+    ASSERT_FALSE(Ombix_IndexList_Create(
+        units(u"<index_list ii='" OMBIX_TEST_DATA "/quotes.ii' id='" OMBIX_TEST_DATA "/quotes.id'/>"), 0, &list));
+    ASSERT_FALSE(Ombix_IndexList_openIndexNum(list, 4, nullptr, &index));
+    ASSERT_FALSE(Ombix_TableCursor_Create(
+        units(u"<store type='NYSE' di='" OMBIX_TEST_DATA "/quotes.di' dd='" OMBIX_TEST_DATA "/quotes.dd'/>"), &table));
+
+    Ombix_RefListCursor matches = nullptr;
+    std::uint64_t count = 0;
+    ASSERT_FALSE(Ombix_IndexList_Eval(list, units(u"<term index='Exchange'>N</term>"), 240, &matches));
+    starve([&] { return Ombix_RefListCursor_getCount(matches, &count); });
+    EXPECT_EQ(count, 95);
+
+    unsigned char moved = 0;
+    std::uint16_t* text = nullptr;
+    starve([&] { return Ombix_TableCursor_moveToRow(table, 100, &moved); });
+    starve([&] { return Ombix_TableCursor_getCellStr(table, 0, &text); });
+    EXPECT_TRUE(moved && text);
+
+    Ombix_Result result{};
+    starve([&] { return Ombix_Search_Table(index, table, units(u"<not><term>N</term></not>"), 0, 0, &result); });
+    EXPECT_EQ(result.count, 145);
+
+    allocationsLeft = 0;
+    const void* page = Ombix_Result_newPage(&result);
+    allocationsLeft = -1;
+    EXPECT_TRUE(!page && result.pages == 1);
+
+    Ombix_Result_Destroy(&result);
+    Ombix_String_Destroy(text);
+    Ombix_RefListCursor_Destroy(matches);
+    Ombix_TableCursor_Destroy(table);
+    Ombix_Index_Destroy(index);
+    Ombix_IndexList_Destroy(list);
+}
+
+}  // namespace
+
+// Out of line, or the compiler would pair this malloc with the operator delete that it sees.
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
+    if (allocationsLeft == 0) {
+        return nullptr;
+    }
+    allocationsLeft -= allocationsLeft > 0;
+    return std::malloc(size + (size == 0));
+}
+
+void* operator new(std::size_t size) {
+    void* memory = operator new(size, std::nothrow);
+    return memory ? memory : throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t /*size*/) noexcept {
+    operator delete(memory);
+}
+
+void operator delete[](void* memory) noexcept {
+    operator delete(memory);
+}
+
+void operator delete[](void* memory, std::size_t /*size*/) noexcept {
+    operator delete(memory);
+}
