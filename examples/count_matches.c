@@ -1,0 +1,25 @@
+#include <ombix/ombix.h>
+#include <stdio.h>
+
+/* Texts are UTF-16, which C11 writes as u"...". */
+int main(void) {
+    Ombix_IndexList list = NULL;
+    Ombix_RefListCursor rows = NULL;
+    uint64_t count = 0;
+
+    Ombix_Error error = Ombix_IndexList_Create(u"<index_list ii='symbols.ii' id='symbols.id'/>", 0, &list);
+    error = error ? error : Ombix_IndexList_Eval(list, u"<term index='Symbol'>A</term>", 0, &rows);
+    error = error ? error : Ombix_RefListCursor_getCount(rows, &count);
+    if (error) {
+        const char* message = Ombix_Error_What(error);
+        fprintf(stderr, "%s\n", message ? message : "out of memory");
+    } else {
+        printf("%ju quotes of A\n", (uintmax_t)count);
+    }
+
+    const int status = error != NULL;
+    Ombix_Error_Destroy(error);
+    Ombix_RefListCursor_Destroy(rows); /* before the list whose file it reads */
+    Ombix_IndexList_Destroy(list);
+    return status;
+}
