@@ -1,0 +1,85 @@
+// The examples in the documents work, and give what the comments behind them say.
+
+#include <QRegularExpression>
+
+#include "ombix/data/compress/codec_factory.h"
+#include "samples/quotes.h"
+#include "support/lists.h"
+#include "support/scratch.h"
+
+namespace Ombix {
+namespace {
+
+class DocumentsTest : public InScratchDirectory {
+protected:
+    DocumentsTest() { copyFrozenFiles(""); }
+
+    /// Holds the outcome of each example against the comment that ends it.
+    template <class Outcome>
+    static void checkExamples(const std::string& document, Outcome outcome) {
+        const QRegularExpression example("```xml\n([^`]*) <!-- ([^`]*) -->\n```");
+        const QString text = fromStd(readFile(OMBIX_DOCS "/" + document));
+        qsizetype checked = 0;
+        for (const QRegularExpressionMatch& match : example.globalMatch(text)) {
+            EXPECT_EQ(outcome(match.captured(1), match.captured(2)), match.captured(2).toStdString());
+            ++checked;
+        }
+        EXPECT_EQ(checked, text.count("```xml"));
+    }
+};
+
+TEST_F(DocumentsTest, Queries) {
+    const IndexList list(listConfig("quotes"), false);
+    checkExamples("queries.md", [&](const String& query, const QString& /*claim*/) {
+        return std::to_string(list.eval(query, 240).getCount()) + " matches";
+    });
+}
+
+std::string storeOutcome(const Configuration& store, bool asTable) {
+    if (asTable) {
+        return "a table of " + std::to_string(TableCursor(store).getRowCount()) + " rows";
+    }
+    SCursor cursor(store);
+    std::uint64_t records = 0;
+    cursor.next();
+    cursor.getPosition(SCursor::AXIS_RECORD_ABS, nullptr, &records);
+    return std::to_string(records) + " records";
+}
+
+std::string listOutcome(const Configuration& config, const std::string& source) {
+    if (source == "mine") {
+        IndexList(listConfig(source), false).range(config);
+    } else {
+        TableCursor quotes(Samples::quoteStore("quotes.di", "quotes.dd"));
+        SCursor orders(fromStd(readFile("orders.xml")));
+        IndexList list(config, true);
+        source == "the quotes" ? list.build(&quotes) : list.build(&orders);
+        list.write();
+    }
+    const IndexList list(listConfig(asStd(QString(config.getValue("ii")).chopped(3))), false);
+    unsigned withTerms = 0;
+    for (unsigned n = 0; n < list.getCount(); ++n) {
+        withTerms += list.openIndex(n).getTermCount() > 0;
+    }
+    return std::to_string(withTerms) + " indexes from " + source;
+}
+
+std::string fieldOutcome(const Configuration& field, const std::string& text) {
+    const auto encoder = makeEncoder(field, nullptr);
+    encoder->add(text.data(), text.size());
+    return text + " is stored as " + std::to_string(loadAs<std::int64_t>(encoder->lastRecorded().data));
+}
+
+TEST_F(DocumentsTest, Configurations) {
+    checkExamples("configuration.md", [](const String& xml, const QString& claim) {
+        const Configuration config(xml);
+        if (config.getTag() == "store") {
+            return storeOutcome(config, claim.contains("table"));
+        }
+        return config.getTag() == "field" ? fieldOutcome(config, claim.section(' ', 0, 0).toStdString())
+                                          : listOutcome(config, claim.section(" from ", 1).toStdString());
+    });
+}
+
+}  // namespace
+}  // namespace Ombix
