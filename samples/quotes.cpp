@@ -75,6 +75,9 @@ void quoteForOneDay(Stock& stock, unsigned date, std::uint64_t rows, Dice& dice,
 }  // namespace
 
 std::string symbolOfRank(unsigned rank) {
+    if (rank == 0) {
+        return "A";
+    }
     // A step that shares no factor with 26 gives each rank three letters of its own, scattered over the alphabet.
     unsigned letters = (rank + 1) * 7919;
     std::string symbol(rank % 3 == 2 ? 4 : 3, 'A');

@@ -30,7 +30,7 @@ inline constexpr std::array<Share<unsigned char>, 5> kModes{{{12, 90}, {10, 4}, 
 inline constexpr std::array<Share<const char*>, 7> kMmids{
     {{"", 70}, {"ALFA", 9}, {"BRAV", 7}, {"CHAR", 5}, {"DELT", 4}, {"ECHO", 3}, {"FOX", 2}}};
 
-/// Rank 0 is the busiest symbol.
+/// Rank 0, the busiest symbol, is A.
 [[nodiscard]] std::string symbolOfRank(unsigned rank);
 
 /// Hands exactly `rows` quotes to `take`, in row order.

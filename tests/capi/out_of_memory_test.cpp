@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <string>
@@ -7,8 +8,10 @@
 
 namespace {
 
-/// The allocations that still succeed; negative: all of them.
-long allocationsLeft = -1;
+constexpr long kPlenty = 1L << 60;
+
+/// The memory that is still to be had.
+long bytesLeft = kPlenty;
 
 const std::uint16_t* units(const char16_t* text) {
     return reinterpret_cast<const std::uint16_t*>(text);
@@ -25,13 +28,13 @@ void expectOutOfMemory(Ombix_Error error) {
     Ombix_String_Destroy(message);
 }
 
-/// Runs `call` with memory for no allocation, for one, for two and so on, until it succeeds.
+/// Runs `call` with no memory, and then with more and more, until it succeeds.
 template <class Call>
 void starve(Call call) {
-    for (long allowed = 0;; ++allowed) {
-        allocationsLeft = allowed;
+    for (long allowed = 0;; allowed += 16 + allowed / 64) {
+        bytesLeft = allowed;
         Ombix_Error error = call();
-        allocationsLeft = -1;
+        bytesLeft = kPlenty;
         if (!error) {
             EXPECT_GT(allowed, 0);
             return;
@@ -44,15 +47,17 @@ TEST(OutOfMemoryTest, CallsGiveTheSharedErrorAndCanBeRepeated) {
     Ombix_IndexList list = nullptr;
     Ombix_Index index = nullptr;
     Ombix_TableCursor table = nullptr;
-    ASSERT_FALSE(Ombix_IndexList_Create(
-        units(u"<index_list ii='" OMBIX_TEST_DATA "/quotes.ii' id='" OMBIX_TEST_DATA "/quotes.id'/>"), 0, &list));
-    ASSERT_FALSE(Ombix_IndexList_openIndexNum(list, 4, nullptr, &index));
-    ASSERT_FALSE(Ombix_TableCursor_Create(
-        units(u"<store type='NYSE' di='" OMBIX_TEST_DATA "/quotes.di' dd='" OMBIX_TEST_DATA "/quotes.dd'/>"), &table));
+    const auto* listConfig =
+        units(u"<index_list ii='" OMBIX_TEST_DATA "/quotes.ii' id='" OMBIX_TEST_DATA "/quotes.id'/>");
+    const auto* tableConfig =
+        units(u"<store type='NYSE' di='" OMBIX_TEST_DATA "/quotes.di' dd='" OMBIX_TEST_DATA "/quotes.dd'/>");
+    starve([&] { return Ombix_IndexList_Create(listConfig, 0, &list); });
+    starve([&] { return Ombix_IndexList_openIndexNum(list, 4, nullptr, &index); });
+    starve([&] { return Ombix_TableCursor_Create(tableConfig, &table); });
 
     Ombix_RefListCursor matches = nullptr;
     std::uint64_t count = 0;
-    ASSERT_FALSE(Ombix_IndexList_Eval(list, units(u"<term index='Exchange'>N</term>"), 240, &matches));
+    starve([&] { return Ombix_IndexList_Eval(list, units(u"<term index='Exchange'>N</term>"), 240, &matches); });
     starve([&] { return Ombix_RefListCursor_getCount(matches, &count); });
     EXPECT_EQ(count, 95);
 
@@ -66,9 +71,9 @@ TEST(OutOfMemoryTest, CallsGiveTheSharedErrorAndCanBeRepeated) {
     starve([&] { return Ombix_Search_Table(index, table, units(u"<not><term>N</term></not>"), 0, 0, &result); });
     EXPECT_EQ(result.count, 145);
 
-    allocationsLeft = 0;
+    bytesLeft = 0;
     const void* page = Ombix_Result_newPage(&result);
-    allocationsLeft = -1;
+    bytesLeft = kPlenty;
     EXPECT_TRUE(!page && result.pages == 1);
 
     Ombix_Result_Destroy(&result);
@@ -83,11 +88,9 @@ TEST(OutOfMemoryTest, CallsGiveTheSharedErrorAndCanBeRepeated) {
 
 // Out of line, or the compiler would pair this malloc with the operator delete that it sees.
 [[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
-    if (allocationsLeft == 0) {
-        return nullptr;
-    }
-    allocationsLeft -= allocationsLeft > 0;
-    return std::malloc(size + (size == 0));
+    void* memory = static_cast<long>(size) < bytesLeft ? std::malloc(size + (size == 0)) : nullptr;
+    bytesLeft -= static_cast<long>(malloc_usable_size(memory));
+    return memory;
 }
 
 void* operator new(std::size_t size) {
@@ -100,6 +103,7 @@ void* operator new[](std::size_t size) {
 }
 
 [[gnu::noinline]] void operator delete(void* memory) noexcept {
+    bytesLeft += static_cast<long>(malloc_usable_size(memory));
     std::free(memory);
 }
 

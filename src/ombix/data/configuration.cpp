@@ -33,6 +33,14 @@ QDomElement findElement(const QDomElement& element, const QString& tag, const QS
     return {};
 }
 
+std::size_t countElements(const QDomElement& element) {
+    std::size_t count = 1;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        count += countElements(child);
+    }
+    return count;
+}
+
 String readStoredText(File* file) {
     file->seek(0);
     if (String record = file->readString(false, Configuration::kMaxStoredBytes); !!record) {
@@ -94,6 +102,7 @@ Configuration Configuration::copyOf(const QDomElement& element) {
     if (element.isNull()) {
         return {};
     }
+    checkMemoryForTree(countElements(element), 0);
     QDomDocument document;
     const QDomElement copy = document.importNode(element, true).toElement();
     return {document, copy};

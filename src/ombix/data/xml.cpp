@@ -13,10 +13,6 @@ QString tooDeep(unsigned maxDepth) {
 }
 
 void checkTextDepth(const QString& text, unsigned maxDepth) {
-    // Every element needs a '<' of its own, unless entities multiply them.
-    if (text.count(u'<') <= maxDepth && !text.contains(u"<!ENTITY")) {
-        return;
-    }
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     for (unsigned depth = 0; !reader.atEnd();) {
@@ -129,8 +125,20 @@ XML_Error::XML_Error(const String& message, const String& text, unsigned line, u
     addParam(QString::number(column));
 }
 
+void checkMemoryForTree(std::size_t elements, std::size_t characters) {
+    constexpr std::size_t kParserBytes = 32768;
+    constexpr std::size_t kBytesPerElement = 3072;  // mostly the table of its attributes
+    constexpr std::size_t kBytesPerCharacter = 16;
+    ::operator delete(::operator new(kParserBytes + elements * kBytesPerElement + characters * kBytesPerCharacter));
+}
+
 QDomDocument parseXml(const QString& text, unsigned maxDepth) {
-    checkTextDepth(text, maxDepth);
+    // Every element needs a '<' of its own, unless entities multiply them.
+    const qsizetype elements = text.count(u'<') - text.count(u"</");
+    checkMemoryForTree(elements, text.size());
+    if (elements > maxDepth || text.contains(u"<!ENTITY")) {
+        checkTextDepth(text, maxDepth);
+    }
     QDomDocument document;
     QString message;
     int line = 0;

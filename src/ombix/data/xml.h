@@ -20,6 +20,10 @@ inline constexpr unsigned kMaxQueryDepth = 8192;
 /// The one way from text to a tree. Throws `XML_Error`.
 [[nodiscard]] QDomDocument parseXml(const QString& text, unsigned maxDepth);
 
+/// Throws `std::bad_alloc` unless there is memory for a tree of this size. Qt's hash tables end the process when they
+/// cannot allocate, so a shortage must be met before Qt is asked.
+void checkMemoryForTree(std::size_t elements, std::size_t characters);
+
 /// Throws `XML_Error` if a tree that was built elsewhere is deeper than `maxDepth` elements.
 void checkXmlDepth(const QDomElement& root, unsigned maxDepth);
 
