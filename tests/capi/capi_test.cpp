@@ -114,12 +114,12 @@ TEST_F(CApiTest, ListsAndIndexesDescribeThemselves) {
     EXPECT_EQ(take(ask<Text>(Ombix_Index_getConfig, exchanges_)), config);
     EXPECT_EQ(ask<std::uint64_t>(Ombix_Index_getTermCount, exchanges_), 8);
 
-    Ombix_Result terms = ask<Ombix_Result>(Ombix_Index_getTerms, exchanges_, 1, 2, 0);
+    auto terms = ask<Ombix_Result>(Ombix_Index_getTerms, exchanges_, 1, 2, 0);
     EXPECT_TRUE(terms.columns == 0 && terms.count == 2);
     EXPECT_EQ(pageOf(terms, 0), utf16(u"C") + utf16(u"D"));
     Ombix_Result_Destroy(&terms);
 
-    Ombix_Index index = ask<Ombix_Index>(Ombix_Index_Create, units(u"<index type='date'/>"));
+    auto index = ask<Ombix_Index>(Ombix_Index_Create, units(u"<index type='date'/>"));
     EXPECT_TRUE(!ask<Flag>(Ombix_Index_isEmpty, index) && ask<std::uint64_t>(Ombix_Index_getTermCount, index) == 0);
     EXPECT_THAT(messageOf(Ombix_IndexList_openIndexNum(list_, 13, nullptr, &index)), StartsWith("Bounds Error"));
     Ombix_Index_Destroy(index);
@@ -128,7 +128,7 @@ TEST_F(CApiTest, ListsAndIndexesDescribeThemselves) {
 TEST_F(CApiTest, MatchesAreWalked) {
     const std::uint16_t* tag = units(u"MMID");
     std::uint32_t number = 0;
-    Ombix_Index mmids = ask<Ombix_Index>(Ombix_IndexList_openIndex, list_, &tag, &number, nullptr);
+    auto mmids = ask<Ombix_Index>(Ombix_IndexList_openIndex, list_, &tag, &number, nullptr);
     EXPECT_EQ(number, 12);
 
     for (Ombix_RefListCursor rows :

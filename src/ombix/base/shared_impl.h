@@ -44,7 +44,9 @@ public:
     ~SharedVoidPointer();
 
     SharedVoidPointer& operator=(const SharedVoidPointer& other) {
-        reset(other.d);
+        if (this != &other) {
+            reset(other.d);
+        }
         return *this;
     }
     SharedVoidPointer& operator=(void* impl) {

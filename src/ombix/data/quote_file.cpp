@@ -52,11 +52,7 @@ private:
         }
     }
 
-    void readDate() {
-        quote_.date = kQuoteDateBase + headers_.getBits<unsigned>(QuoteBits::kDate);
-        quote_.month = quote_.date % 10000 / 100;
-        quote_.day = quote_.date % 100;
-    }
+    void readDate() { quote_.date = kQuoteDateBase + headers_.getBits<unsigned>(QuoteBits::kDate); }
 
     void readSymbol() {
         const auto last = headers_.getVar<unsigned>();
@@ -84,7 +80,6 @@ private:
         }
         quote_.exchange = groupsHaveExchange_ ? headers_.getBits<unsigned>(QuoteBits::kExchange) : kUnstatedExchange;
         quote_.time = headers_.getBits<unsigned>(QuoteBits::kTime);
-        quote_.hour = quote_.time / 10000;
         readSizesAndCodes(headers_, quote_);
         priceCode_ = headers_.getBits<unsigned>(QuoteBits::kPriceCode);
         quote_.bid = scalePrice(headers_.getVar<unsigned>(), priceCode_);
@@ -103,7 +98,6 @@ private:
         quote = quote_;
         quote.exchange = changes_.getBits<unsigned>(QuoteBits::kExchange);
         quote.time = addSecondsToTime(previous.time, changes_.getVar<unsigned>());
-        quote.hour = quote.time / 10000;
         quote.bid = previous.bid + readPriceChange();
         quote.offer = previous.offer + readPriceChange();
         readSizesAndCodes(changes_, quote);
@@ -118,6 +112,12 @@ private:
 };
 
 }  // namespace
+
+void Quote_Cursor::extract_times(std::vector<Quote>::iterator quote) {
+    quote->month = quote->date % 10000 / 100;
+    quote->day = quote->date % 100;
+    quote->hour = quote->time / 10000;
+}
 
 Quote_Cursor::Data::Data(Configuration* config) {
     const Configuration store = config->findTag("store");
@@ -141,7 +141,7 @@ void Quote_Cursor::Data::readCodeTables(File* index, unsigned position) {
     const auto readTable = [&](std::span<Ref<unsigned char>> codes, unsigned width) {
         checkSound(position < header_.size(), index);
         const unsigned count = header_[position++];
-        checkSound(count * width <= header_.size() - position, index);
+        checkSound(count * width <= kQuoteHeaderBytes - position, index);
         for (unsigned i = 0; i < count; ++i, position += width) {
             if (i < codes.size()) {
                 codes[i] = {&header_[position], width};
@@ -182,6 +182,9 @@ bool Quote_Cursor::Block::loadQuoteBlock(unsigned block, unsigned rows) {
     }
     spare_.resize(rows);
     BlockDecoder(bytes_.data(), block, data_->groupsHaveExchange()).decode(spare_);
+    for (auto quote = spare_.begin(); quote != spare_.end(); ++quote) {
+        extract_times(quote);
+    }
     quotes_.swap(spare_);
     number_ = block;
     return true;

@@ -2,6 +2,7 @@
 
 #include <QSharedDataPointer>
 #include <memory>
+#include <vector>
 
 #include "ombix/data/table_cursor.h"
 
@@ -17,6 +18,9 @@ public:
     struct Quote;
     class Data;
     class Block;
+
+    /// Derives the month, the day and the hour of a quote from its date and time.
+    static void extract_times(std::vector<Quote>::iterator quote);
 
     /// Opens the files "di" and "dd" of the "store" element in `config`, and sets "name" in `config` to "Quotes".
     explicit Quote_Cursor(Configuration* config);

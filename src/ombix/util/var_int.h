@@ -56,7 +56,8 @@ inline constexpr auto kVarBase = [] {
 /// The tri-int at the bottom of `word`. The caller checks its length against the bits that the word really held.
 [[nodiscard]] constexpr BitField decodeTriInt(std::uint64_t word) {
     const unsigned ones = static_cast<unsigned>(std::countr_one(word)) & ~1U;
-    return {ones / 2 * 3 + (ones < 64 ? word >> ones & 3 : 0), ones + 2};
+    const std::uint64_t last = ones < 64 ? word >> ones & 3 : 0;
+    return {std::uint64_t{ones} / 2 * 3 + last, ones + 2};
 }
 
 [[nodiscard]] constexpr unsigned varClass(std::uint64_t value) {

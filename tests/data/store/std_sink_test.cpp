@@ -127,6 +127,8 @@ TEST_F(StoreWriter, StopsAtMax) {
         EXPECT_TRUE(sink.close());
         EXPECT_EQ(readStore().size(), max);
     }
+    stdSink full(storeConfig("max='0'"));
+    EXPECT_FALSE(full.startChild(basicElement(), {}));
 }
 
 TEST_F(StoreWriter, AnUnfinishedRecordLeavesNoTrace) {

@@ -248,6 +248,18 @@ TEST_F(RefListTest, HugeComplementsAndReferencesCostNothing) {
     EXPECT_EQ(all.getCount(), kNoRef);
 }
 
+TEST_F(RefListTest, RunsAreSetAndClearedAcrossPages) {
+    auto* bitmap = new RLC_Bitmap(0);
+    const RefListCursor list(bitmap);
+    bitmap->setRange(kPage - 2, 5);
+    GapReader runs(store({1, kPage - 1, kPage}, true, 2 * kPage));
+    GapReader again = runs;
+    bitmap->clearRuns(runs);
+    EXPECT_THAT(refsOf(list), ElementsAre(kPage - 2, kPage + 1, kPage + 2));
+    bitmap->setRuns(again);
+    EXPECT_TRUE(list.getCount() == 6 && *list == 1);
+}
+
 TEST_F(RefListTest, EmptyHandleIsTheEmptyList) {
     RefListCursor empty;
     empty.addRef(1);

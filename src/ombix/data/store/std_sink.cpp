@@ -40,6 +40,9 @@ stdSink::stdSink(const Configuration& config)
         throw cantOpen(cause);
     }
     StoreHeader().write(&diFile_);
+    if (max_ == 0) {
+        state_ = State::Full;
+    }
 }
 
 stdSink::~stdSink() {

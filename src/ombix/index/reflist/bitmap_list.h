@@ -3,6 +3,7 @@
 #include <QSharedDataPointer>
 
 #include "ombix/index/reflist/ref_list_cursor.h"
+#include "ombix/index/reflist/run.h"
 
 namespace Ombix {
 
@@ -22,8 +23,12 @@ public:
     void reset();
     /// The count in units of 65,536: a rough cost of working with this list.
     [[nodiscard]] unsigned getWeight() const;
-    /// Adds `count` references from `start` on, and rewinds.
+    // These add or remove references, and rewind. The templates are defined in bitmap_store.h.
     void setRange(std::uint64_t start, unsigned count);
+    template <RunSource Source>
+    void setRuns(Source& runs);
+    template <RunSource Source>
+    void clearRuns(Source& runs);
 
     [[nodiscard]] SharedImpl* clone() const override;
     RLC_Bitmap* toBitmap() override { return this; }

@@ -148,6 +148,11 @@ public:
     }
 
     void addRun(Run run);
+    void addRuns(RunSource auto& runs) {
+        for (Run run; runs.next(run);) {
+            addRun(run);
+        }
+    }
 
 private:
     struct KnownPage {
@@ -170,5 +175,17 @@ private:
     const references* within_;
     std::array<KnownPage, 256> known_;
 };
+
+template <RunSource Source>
+void RLC_Bitmap::setRuns(Source& runs) {
+    change([&](auto& store) { references::filler(*store).addRuns(runs); });
+}
+
+template <RunSource Source>
+void RLC_Bitmap::clearRuns(Source& runs) {
+    references cleared(0);
+    references::filler(cleared, &store()).addRuns(runs);
+    change([&](auto& store) { store->subtract(cleared); });
+}
 
 }  // namespace Ombix

@@ -187,7 +187,8 @@ RefListCursor::Impl* RLC_Index::op_or(RLC_Index* a) {
 
 void RLC_Index::op_or(RLC_Bitmap* t) {
     if (notSize_) {
-        std::unique_ptr<RLC_Bitmap>(toBitmap())->op_or(t);
+        inv_iter gaps(list_, *notSize_);
+        t->setRuns(gaps);
         return;
     }
     t->change([&](auto& store) {
