@@ -18,7 +18,7 @@ protected:
     template <class Outcome>
     static void checkExamples(const std::string& document, Outcome outcome) {
         const QRegularExpression example("```xml\n([^`]*) <!-- ([^`]*) -->\n```");
-        const QString text = fromStd(readFile(OMBIX_DOCS "/" + document));
+        const QString text = fromStd(readFile(OMBIX_SOURCE "/docs/" + document));
         qsizetype checked = 0;
         for (const QRegularExpressionMatch& match : example.globalMatch(text)) {
             EXPECT_EQ(outcome(match.captured(1), match.captured(2)), match.captured(2).toStdString());
@@ -33,6 +33,13 @@ TEST_F(DocumentsTest, Queries) {
     checkExamples("queries.md", [&](const String& query, const QString& /*claim*/) {
         return std::to_string(list.eval(query, 240).getCount()) + " matches";
     });
+}
+
+TEST_F(DocumentsTest, TheReadmeShowsTheExamplesAsTheyAre) {
+    for (const std::string name : {"first_query.cpp", "count_matches.c"}) {
+        const std::string source = readFile(OMBIX_SOURCE "/examples/" + name);
+        EXPECT_TRUE(!source.empty() && readFile(OMBIX_SOURCE "/README.md").find(source) != std::string::npos) << name;
+    }
 }
 
 std::string storeOutcome(const Configuration& store, bool asTable) {

@@ -158,6 +158,16 @@ void extend() {
 
 }  // namespace
 
+// The remaining interfaces. Defining a destructor makes the linker look for all that a subclass needs of its base.
+template <class Interface>
+struct Extension : Interface {
+    ~Extension() override = default;
+};
+template struct Extension<SCursor::Impl>;
+template struct Extension<RefListCursor::Impl>;
+template struct Extension<TableCursor::forEachCell>;
+template struct Extension<Element>;
+
 int main() {
     catchEachException();
     visit();

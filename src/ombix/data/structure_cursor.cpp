@@ -87,4 +87,15 @@ bool SCursor::traverse(nodeDoThis& visitor) {
     return !constImpl() || impl()->traverse(visitor);
 }
 
+bool stepDown(SCursor::Impl& cursor, std::int64_t levels) {
+    while (levels > 0) {
+        const SCursor::SStatus status = cursor.next();
+        if (status == SCursor::STATUS_UP) {
+            return false;
+        }
+        levels -= status == SCursor::STATUS_DOWN;
+    }
+    return true;
+}
+
 }  // namespace Ombix

@@ -231,14 +231,7 @@ bool Culled_SCursor::moveLevels(std::int64_t n) {
         state_ = State::Fresh;
         position_.reset();
     }
-    while (n > 0) {
-        const SStatus status = next();
-        if (status == SCursor::STATUS_UP) {
-            return false;
-        }
-        n -= status == SCursor::STATUS_DOWN;
-    }
-    return true;
+    return stepDown(*this, n);
 }
 
 class Culled_TableCursor final : public TableCursor::Impl {

@@ -317,14 +317,7 @@ bool stdCursor<T>::moveLevels(std::int64_t n) {
     if (n > 0 && level() == 0) {
         return loadRecord(0) && moveLevels(n - 1);
     }
-    while (n > 0) {
-        const SStatus status = next();
-        if (status == SCursor::STATUS_UP) {
-            return false;
-        }
-        n -= status == SCursor::STATUS_DOWN;
-    }
-    return true;
+    return stepDown(*this, n);
 }
 
 /// Whether the element that the walk has come back up to has content or further children to come.
