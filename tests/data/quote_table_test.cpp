@@ -275,10 +275,11 @@ TEST_F(QuoteTable, ADamagedIndexFileDoesNotOpen) {
     const auto with = [&](std::size_t position, char byte) { return std::string(sound).replace(position, 1, 1, byte); };
     for (const std::string& damaged : {
              std::string(), sound.substr(0, 40), sound.substr(0, kQuoteHeaderBytes),  // rows, but no block
-             with(4, 79),       // fewer rows than the first block has
-             with(6, 1),        // more rows than the last block can have
-             with(12, '\xFF'),  // exchanges beyond the header
-             with(27, 60),      // MMIDs beyond the header
+             sound.substr(0, sound.size() - 1),  // fewer blocks than the data file has
+             with(4, 79),                        // fewer rows than the first block has
+             with(6, 1),                         // more rows than the last block can have
+             with(12, '\xFF'),                   // exchanges beyond the header
+             with(27, 60),                       // MMIDs beyond the header
          }) {
         writeFile("quotes.di", damaged);
         Configuration store = Samples::quoteStore("quotes.di", "quotes.dd");

@@ -126,6 +126,34 @@ TEST_F(Culling, ARootThatIsPassedAgainIsARoot) {
     EXPECT_EQ(takeText(cursor), "last");
 }
 
+TEST_F(Culling, DamageMattersOnlyInListedRecords) {
+    writeNumbered(4 * 2048);
+    std::string data = readFile("s.dd");
+    const std::string index = readFile("s.di");
+    for (const std::size_t page : {0, 2}) {
+        data[loadAs<std::uint64_t>(asBytes(index).data + 12 + 8 * page)] = '\xFF';
+    }
+    writeFile("s.dd", data);
+
+    SCursor culled = Cull(SCursor(storeConfig()), listOf({4095, 7000}), 1);
+    EXPECT_EQ(culled.next(), kDown);
+    EXPECT_EQ(takeText(culled), "4095");
+    EXPECT_EQ(takeText(culled), "7000");
+    EXPECT_EQ(Cull(SCursor(storeConfig()), {}, 1).next(), kUp);
+
+    culled = Cull(SCursor(storeConfig()), listOf({5000, 7000}), 1);
+    EXPECT_THROW(culled.next(), File_Corrupt);
+    EXPECT_THROW(culled.next(), File_Corrupt);
+    ASSERT_TRUE(culled.move(kRecord, 1));
+    EXPECT_EQ(takeText(culled), "7000");
+
+    writeFile("s.xml", asStd(storeConfig().toString()));
+    TableCursor table(Configuration("<store dt='s.xml'/>"));
+    ASSERT_TRUE(table.moveToRow(7000));
+    EXPECT_THROW(table.moveToRow(1), File_Corrupt);
+    EXPECT_EQ(table.getCellStr(0), "7000");
+}
+
 TEST_F(Culling, AnEmptyListShowsNothing) {
     writeNumbered(2);
     writeFile("s.xml", asStd(storeConfig().toString()));

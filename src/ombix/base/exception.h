@@ -10,7 +10,7 @@ namespace Ombix {
 
 struct ExceptionData;
 
-/// The root of every error the library throws: a template with the markers %1, %2, ..., the parameters that fill
+/// All our errors derive from this. It is a template with the markers %1, %2, ..., the parameters that fill
 /// them, and perhaps the exception that caused it. Copies share one record.
 class OMBIX_EXPORT Exception : public std::exception {
 public:

@@ -44,7 +44,7 @@ public:
         virtual bool onNamedNode(const String& /*name*/, const String& /*xml*/, T* info) { return info != nullptr; }
         virtual bool onNodeInfo(T* info) = 0;
 
-        std::vector<unsigned> path;  ///< the ids from the top level down to the node being visited
+        std::vector<unsigned> path;  ///< the visited node's id, after those of its ancestors
     };
 
     /// A new tree of one empty node.

@@ -22,8 +22,8 @@ public:
 
 /// One XML element that describes an object.
 ///
-/// A named value is the attribute of that name or, if that is missing or empty, the text of the first child element
-/// of that name. A configuration made from a `QDomElement` is a view of it: changes reach the element's document and
+/// A value may be written as `size="4"` or as a child, `<size>4</size>`; an attribute that is not empty
+/// wins. A configuration made from a `QDomElement` is a view of it: changes reach the element's document and
 /// ancestors are visible. Every copy is deep and has no ancestors.
 class OMBIX_EXPORT Configuration {
 public:

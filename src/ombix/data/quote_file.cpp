@@ -159,6 +159,8 @@ void Quote_Cursor::Data::readCodeTables(File* index, unsigned position) {
 void Quote_Cursor::Data::readBlockTable(File* index, std::uint64_t rows) {
     const std::uint64_t blocks = (lengthOrThrow(index) - kQuoteHeaderBytes) / sizeof(std::uint16_t);
     checkSound(blocks < std::numeric_limits<unsigned>::max(), index);
+    // Data that the table does not list means that the table is cut short.
+    checkSound(lengthOrThrow(&dataFile_) / kQuoteBlockBytes <= blocks, index);
     firstRows_.push_back(0);
     while (firstRows_.size() < blocks) {
         firstRows_.push_back(firstRows_.back() + readOrThrow<std::uint16_t>(index));

@@ -8,8 +8,8 @@
 
 namespace Ombix {
 
-/// Walks records that are trees of elements. Each element has a kind, which is a node of a class tree, and may have
-/// content.
+/// Walks records that are trees of elements. A class tree lists the kinds of element, and any element may
+/// have content.
 ///
 /// Level 0 is outside any record, level 1 a record's root. Copies of a handle move independently. A handle without
 /// implementation behaves as an exhausted cursor.

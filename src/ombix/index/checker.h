@@ -4,7 +4,7 @@
 
 namespace Ombix {
 
-/// Checks an index list against the table it was built from, and reports progress and mismatches on standard output.
+/// Looks for disagreements between a table and its indexes, and reports progress and mismatches on standard output.
 ///
 /// `file` holds a configuration with both the "store" and the "index_list" element. About the root of `n` terms of
 /// each index are followed to their rows (all terms if `n` is 0); then the first `n` rows, and one in each hundredth

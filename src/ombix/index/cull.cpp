@@ -81,6 +81,9 @@ private:
     SStatus stepTaking(Content* content);
     template <class InnerStep>
     SStatus step(InnerStep innerStep);
+    template <class InnerMove>
+    SStatus passingUnlisted(InnerMove innerMove);
+    void enterFirstRecord();
     bool recordGoesOn();
     bool moveToListed(std::uint64_t position);
     bool moveLevels(std::int64_t n);
@@ -124,15 +127,13 @@ SCursor::SStatus Culled_SCursor::step(InnerStep innerStep) {
         return SCursor::STATUS_UP;
     }
     SStatus status = SCursor::STATUS_DOWN;
-    const State before = std::exchange(state_, State::Walking);
-    if (before == State::Ahead) {
-        return status;
+    if (state_ == State::Walking) {
+        status = passingUnlisted(innerStep);
+    } else if (state_ == State::Fresh) {
+        enterFirstRecord();
     }
-    if (before == State::Walking) {
-        status = innerStep();
-    } else {
-        // Unlike a step, this enters the first record wherever the inner cursor was left.
-        inner_.move(SCursor::AXIS_LEVEL_ABS, 1);
+    if (std::exchange(state_, State::Walking) == State::Ahead) {
+        return status;
     }
 
     const std::uint64_t reached = level();
@@ -143,6 +144,31 @@ SCursor::SStatus Culled_SCursor::step(InnerStep innerStep) {
     inner_.move(SCursor::AXIS_LEVEL_ABS, 0);
     state_ = State::Finished;
     return SCursor::STATUS_UP;
+}
+
+/// On its way the inner cursor enters records that are not listed. If one of those fails to load, nothing is lost: the
+/// cursor stands on its root, and is about to be sent on.
+template <class InnerMove>
+SCursor::SStatus Culled_SCursor::passingUnlisted(InnerMove innerMove) {
+    try {
+        return innerMove();
+    } catch (...) {
+        std::uint64_t record = 0;
+        if (level() != cullLevel_ || !inner_.getPosition(SCursor::AXIS_RECORD_ABS, &record, nullptr) ||
+            (position_ && record == record_)) {
+            throw;
+        }
+        return SCursor::STATUS_NEXT;
+    }
+}
+
+/// Unlike a step, this gets to the first record wherever the inner cursor was left.
+void Culled_SCursor::enterFirstRecord() {
+    passingUnlisted([this] {
+        inner_.move(SCursor::AXIS_LEVEL_ABS, 0);
+        inner_.move(SCursor::AXIS_LEVEL_ABS, 1);
+        return SCursor::STATUS_DOWN;
+    });
 }
 
 /// Coming back up to a root ends most records, but one may go down again. Only the next step tells.
@@ -157,7 +183,7 @@ bool Culled_SCursor::recordGoesOn() {
         root_.id = inner_.getID();
     }
     root_.info = inner_.getClassTreeNodeInfo();
-    if (inner_.next() == SCursor::STATUS_DOWN) {
+    if (passingUnlisted([this] { return inner_.next(); }) == SCursor::STATUS_DOWN) {
         state_ = State::Ahead;
     }
     return state_ == State::Ahead;
@@ -174,7 +200,7 @@ bool Culled_SCursor::moveToListed(std::uint64_t position) {
     }
     if (std::exchange(state_, State::Walking) == State::Ahead) {
         // The only way back up to a root leads out of the record.
-        inner_.move(SCursor::AXIS_LEVEL_ABS, 0);
+        enterFirstRecord();
         inner_.move(SCursor::AXIS_LEVEL_ABS, cullLevel_);
     }
     // Noted first: a damaged record throws, and the inner cursor then stands on it.

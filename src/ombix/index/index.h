@@ -37,7 +37,7 @@ public:
         [[nodiscard]] Key getKey() const;
         [[nodiscard]] String getStr() const;
         [[nodiscard]] RefListCursor getRefList() const;
-        /// The union of the lists of the terms from this one up to, and without, `to`.
+        /// Every reference of this term and the following ones, stopping short of `to`.
         [[nodiscard]] RefListCursor getRefList(const Iter& to) const;
 
         /// Moves by `n` terms. If there is no such term it goes past the last one and answers false.

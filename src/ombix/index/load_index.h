@@ -8,7 +8,7 @@ namespace Ombix {
 /// The side of an index that a build fills.
 ///
 /// An ordinary one keeps its terms in a hash table and their lists in pools. A "unique" one, which expects a record
-/// per key, appends its pairs to a temporary file "_uniq%u.tmp" in the current directory and sorts them when it is
+/// per key, streams its pairs to "_uniq%u.tmp" in the current directory and sorts them when it is
 /// written. That file stays.
 class LoadIndex final : public Index::Impl {
 public:

@@ -28,7 +28,7 @@ static_assert(std::endian::native == std::endian::little, "files and keys hold n
     return floorLog2(std::uint64_t{value});
 }
 
-/// The index of the lowest set bit.
+/// How many zeros the value ends in.
 [[nodiscard]] constexpr unsigned lowestBit(unsigned value) {
     return value ? static_cast<unsigned>(std::countr_zero(value)) : 0;
 }

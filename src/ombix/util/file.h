@@ -63,7 +63,7 @@ public:
     /// The position may lie past the end; a write there leaves zeros in the gap.
     virtual bool seek(std::uint64_t pos);
     bool seekRel(std::int64_t delta);
-    /// The bytes that can be read without touching the disk.
+    /// How much of the buffer lies ahead of the position.
     [[nodiscard]] unsigned bufRemains() const { return end_ - cursor_; }
     /// Whether `path` leads to the open file, by whatever name or link.
     [[nodiscard]] bool isAt(const String& path) const;

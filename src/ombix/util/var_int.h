@@ -2,7 +2,7 @@
 
 // The integer codes of every packed format. Bits run from the least significant one of each byte upward.
 //
-//   tri-int k    k / 3 two-bit symbols of value 3, then one of value k % 3
+//   tri-int k    the bits 11 for each whole 3 in k | k % 3 in two bits
 //   var-int v    tri-int k, the class | v - kVarBase[k] in 2k bits
 //
 //                class   0    1     2      3       4        5

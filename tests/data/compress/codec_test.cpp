@@ -185,6 +185,16 @@ TEST_F(Codec, AVeryLongTextOfOneByteReadsBack) {
     EXPECT_TRUE(decoded("type='string'", encoded("type='string'", values), 1) == values);
 }
 
+TEST_F(Codec, TinyColumnsCannotFillTheMemory) {
+    const std::string column = encoded("type='string'", {std::string(kMaxFillerLength, 'a')});
+    const auto readManyColumns = [&] {
+        for (int i = 0; i < 5; ++i) {
+            decoded("type='string'", column, 1);
+        }
+    };
+    EXPECT_THROW(readManyColumns(), File_Corrupt);
+}
+
 TEST_F(Codec, AccessorsAppendTheValueAndNothingElse) {
     std::vector<char> bytes{'>'};
     std::vector<unsigned short> units;

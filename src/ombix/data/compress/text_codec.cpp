@@ -12,6 +12,11 @@ using TextDecoder = decodeString<unsigned char>;
 constexpr unsigned kByteValues = 256;
 constexpr unsigned kMaxFieldWidth = 32;
 
+// The columns of a page share a pool. Besides the texts that the file spells out, even if they are read several times
+// over, it may hold only so much that costs the file nothing.
+constexpr std::uint64_t kPoolBytesPerFileByte = 64;
+constexpr std::uint64_t kMaxFillerBytes = std::uint64_t{4} * kMaxFillerLength;
+
 }  // namespace
 
 bool TextEncoder::add(const char* bytes, unsigned length) {
@@ -157,7 +162,7 @@ Ref<unsigned char> TextDecoder::readSpelled(FileBitStream* stream) {
         charWidth > 0 ? std::uint64_t{length} * charWidth <= stream->bitsLeft() : length <= kMaxFillerLength;
     checkSound(length > 0 && fits && !charset_.empty(), stream->getFile());
     if (charWidth == 0) {
-        return filler(length);
+        return filler(length, stream->getFile());
     }
     unsigned char* bytes = pool_->alloc(length);
     std::generate_n(bytes, length, [&] {
@@ -168,9 +173,10 @@ Ref<unsigned char> TextDecoder::readSpelled(FileBitStream* stream) {
     return {bytes, length};
 }
 
-Ref<unsigned char> TextDecoder::filler(unsigned length) {
+Ref<unsigned char> TextDecoder::filler(unsigned length, const File* file) {
     if (length > filler_.length) {
         const unsigned size = std::bit_ceil(length);
+        checkSound(pool_->size() + size <= kMaxFillerBytes + kPoolBytesPerFileByte * lengthOrThrow(file), file);
         unsigned char* bytes = pool_->alloc(size);
         std::fill_n(bytes, size, charset_.front());
         filler_ = {bytes, size};

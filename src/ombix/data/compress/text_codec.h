@@ -101,7 +101,7 @@ public:
 private:
     Ref<unsigned char> readValue(FileBitStream* stream);
     Ref<unsigned char> readSpelled(FileBitStream* stream);
-    Ref<unsigned char> filler(unsigned length);
+    Ref<unsigned char> filler(unsigned length, const File* file);
 
     BytePool* pool_;
     unsigned countWidth_ = 0;

@@ -9,7 +9,7 @@ namespace Ombix {
 namespace {
 
 // Beyond these a kind could not be saved: each takes a few units of text, and two elements enclose those of depth 1.
-constexpr unsigned kMaxKindId = kMaxClassTreeUnits / 4;
+constexpr unsigned kMaxKindId = kMaxClassTreeUnits / 5;
 constexpr unsigned kMaxKindDepth = kMaxConfigurationDepth - 2;
 
 /// The text of `config` without anything inside the element, which a class tree would read back as child kinds.

@@ -34,7 +34,8 @@ public:
     ~stdSink() override;
 
     /// An element whose text is malformed throws `XML_Error`, and one whose id or depth no class tree can hold throws
-    /// `File_Cant_Write`. Neither harms the record.
+    /// `File_Cant_Write`. Neither harms the record. Kinds that are only together too much for a class tree fail
+    /// `close`.
     bool startChild(const elementWithID& element, Ref<unsigned char> content) override;
     bool startChild(const Element& element, Ref<unsigned char> content) override;
     bool addOther(unsigned /*first*/, unsigned /*second*/) override { return false; }

@@ -46,12 +46,16 @@ bool Table_From_SCursor::moveToRow(std::uint64_t row) {
     if (row >= getRowCount() || row == row_) {
         return row == row_;
     }
+    const std::optional<std::uint64_t> previous = row_;
     clearRow();
     try {
         cursor_.loadRecord(row);
         readRow();
     } catch (...) {
         clearRow();
+        if (previous) {
+            moveToRow(*previous);
+        }
         throw;
     }
     row_ = row;

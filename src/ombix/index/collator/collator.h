@@ -43,7 +43,7 @@ public:
     /// The key's `getKeySize` bytes, which may lie inside `*key`.
     [[nodiscard]] virtual const unsigned char* getKeyData(const Key* key) const = 0;
 
-    /// Negative, 0 or positive as `a` orders before, with or after `b`.
+    /// The sign of the result tells the order, as with `strcmp`.
     [[nodiscard]] virtual int compare(const Key& a, const Key& b) const = 0;
     [[nodiscard]] virtual bool lt(const Key& a, const Key& b) const { return compare(a, b) < 0; }
     /// Whether a cell with these bytes would be indexed under `key`.

@@ -15,7 +15,7 @@ inline constexpr std::uint64_t kNoRef = ~std::uint64_t{0};
 
 /// An ascending set of references (record or row numbers) with a cursor on it. A new list stands on its first one.
 ///
-/// A handle without an implementation is the empty list. A list that comes from an index reads that index's file as
+/// A default-made handle holds no references. A list that comes from an index reads that index's file as
 /// it is used, so it must not outlive the file, and any operation may throw for damage there.
 class OMBIX_EXPORT RefListCursor {
 public:
