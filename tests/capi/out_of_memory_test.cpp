@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <string>
 
-#include "ombix/ombix.h"
+#include "ombix/ombix.hpp"
 
 namespace {
 
@@ -82,6 +83,19 @@ TEST(OutOfMemoryTest, CallsGiveTheSharedErrorAndCanBeRepeated) {
     Ombix_TableCursor_Destroy(table);
     Ombix_Index_Destroy(index);
     Ombix_IndexList_Destroy(list);
+}
+
+TEST(OutOfMemoryTest, ABuiltListCanBeDestroyed) {
+    using namespace Ombix;
+    const QTemporaryDir directory;
+    const QString config = "<index_list ii='%1/a.ii' id='%1/a.id'><index type='string'/></index_list>";
+    auto list = std::make_unique<IndexList>(Configuration(config.arg(directory.path())), true);
+    TableCursor table(
+        Configuration("<store type='NYSE' di='" OMBIX_TEST_DATA "/quotes.di' dd='" OMBIX_TEST_DATA "/quotes.dd'/>"));
+    ASSERT_TRUE(list->build(&table));
+    bytesLeft = -kPlenty;
+    list.reset();
+    bytesLeft = kPlenty;
 }
 
 }  // namespace

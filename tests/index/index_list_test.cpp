@@ -188,6 +188,7 @@ TEST_F(IndexListTest, MergeCopiesUnitesAndKeepsTheMarks) {
 
     const auto shorter = makeList("c", "<index type='string'/>", someRows());
     EXPECT_THROW(IndexList::merge(listConfig("m"), {a.get(), shorter.get()}), Bounds_Error);
+    EXPECT_FALSE(IndexList::merge(listConfig("m", "<index type='signed'/>"), {a.get()}));
     EXPECT_FALSE(IndexList::merge(String("<other/>"), {a.get()}));
 }
 

@@ -141,6 +141,7 @@ TEST_F(IndexTest, MergeUnitesRecodesAndCounts) {
     }
     EXPECT_THAT(counts, testing::ElementsAre(2, 2, 2, 1));
 
+    EXPECT_EQ(Index::merge(&file_, sources), 0);
     sources.push_back(make("<index type='signed'/>", {cell(1)}));
     EXPECT_EQ(Index::merge(&out, sources), 0);
 }

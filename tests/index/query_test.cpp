@@ -82,6 +82,7 @@ TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
              {"<and/>", "Bad Operator and"},
              {"<lt index='n'>5</lt>", "Bad Operator lt"},
              {term("n", "<b>5</b>"), "Bad Operator term"},
+             {term("s", "<b/>"), "Bad Operator term"},
          }) {
         const std::string& text = query;
         EXPECT_THAT([&] { matches(text); }, testing::ThrowsMessage<Exception>(testing::StartsWith(message))) << query;
@@ -101,6 +102,15 @@ TEST_F(QueryTest, LongChainsWorkAndDeeperOnesAreRefused) {
     };
     EXPECT_EQ(matches(chain(5000)), "012");
     EXPECT_THROW(matches(chain(10000)), XML_Error);
+}
+
+TEST_F(QueryTest, ADtdMayNotBlowATextUp) {
+    const auto repeat = [](const char* text, int times) { return QString(text).repeated(times).toStdString(); };
+    const std::string entity = "<!DOCTYPE q [<!ENTITY e '" + repeat("<a/>", 500) + "'>]>";
+    const std::string defaults = "<!DOCTYPE q [<!ATTLIST a b CDATA '" + repeat("x", 500) + "'>]>";
+    EXPECT_EQ(matches(entity + "<all index='n'>&e;</all>"), "0123");
+    EXPECT_THROW(matches(entity + "<all index='n'>" + repeat("&e;", 100) + "</all>"), XML_Error);
+    EXPECT_THROW(matches(defaults + "<all index='n'>" + repeat("<a/>", 100) + "</all>"), XML_Error);
 }
 
 TEST_F(QueryTest, ShowQueryTreePrintsOneNode) {

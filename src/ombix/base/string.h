@@ -9,7 +9,7 @@
 
 namespace Ombix {
 
-/// The library's text value: UTF-16, shared between copies until one of them changes.
+/// A UTF-16 text. Copying one is cheap.
 ///
 /// In the constructors a `len` of 0 means "up to the terminating 0", and a null pointer gives the empty text.
 class OMBIX_EXPORT String {

@@ -12,16 +12,40 @@ QString tooDeep(unsigned maxDepth) {
     return QStringLiteral("Elements are nested more than %1 deep.").arg(maxDepth);
 }
 
-void checkTextDepth(const QString& text, unsigned maxDepth) {
+/// A DTD's entities and default attributes may make a tree larger than its text by this many characters.
+constexpr qsizetype kMaxExpansion = 16384;
+constexpr qsizetype kShortestElement = 4;
+
+/// The fewest characters in which the reader's token could have been spelled out.
+qsizetype spelledSize(const QXmlStreamReader& reader) {
+    if (!reader.isStartElement()) {
+        return reader.text().size() + reader.processingInstructionTarget().size() +
+               reader.processingInstructionData().size() + reader.isComment();
+    }
+    qsizetype size = kShortestElement - 1 + reader.qualifiedName().size();
+    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+        size += kShortestElement + attribute.qualifiedName().size() + attribute.value().size();
+    }
+    return size;
+}
+
+/// Reads through a text without building anything, and refuses it if its tree would be too deep or too large.
+void checkTreeSize(const QString& text, unsigned maxDepth) {
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
+    const auto refuse = [&](const QString& message) {
+        throw XML_Error(message, text, static_cast<unsigned>(reader.lineNumber()),
+                        static_cast<unsigned>(reader.columnNumber()));
+    };
+    qsizetype size = 0;
     for (unsigned depth = 0; !reader.atEnd();) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement) {
+        reader.readNext();
+        if (reader.isEndElement()) {
             --depth;
-        } else if (token == QXmlStreamReader::StartElement && ++depth > maxDepth) {
-            throw XML_Error(tooDeep(maxDepth), text, static_cast<unsigned>(reader.lineNumber()),
-                            static_cast<unsigned>(reader.columnNumber()));
+        } else if (reader.isStartElement() && ++depth > maxDepth) {
+            refuse(tooDeep(maxDepth));
+        } else if (size += spelledSize(reader); size > text.size() + kMaxExpansion) {
+            refuse("The document type declaration expands the text too much.");
         }
     }
 }
@@ -133,11 +157,12 @@ void checkMemoryForTree(std::size_t elements, std::size_t characters) {
 }
 
 QDomDocument parseXml(const QString& text, unsigned maxDepth) {
-    // Every element needs a '<' of its own, unless entities multiply them.
+    // Unless a DTD adds to the text, every element needs a '<' of its own.
+    const bool expands = text.contains(u"<!ENTITY") || text.contains(u"<!ATTLIST");
     const qsizetype elements = text.count(u'<') - text.count(u"</");
-    checkMemoryForTree(elements, text.size());
-    if (elements > maxDepth || text.contains(u"<!ENTITY")) {
-        checkTextDepth(text, maxDepth);
+    checkMemoryForTree(expands ? (text.size() + kMaxExpansion) / kShortestElement : elements, text.size());
+    if (expands || elements > maxDepth) {
+        checkTreeSize(text, maxDepth);
     }
     QDomDocument document;
     QString message;

@@ -6,7 +6,7 @@
 
 namespace Ombix {
 
-/// A text is not well-formed XML, or is nested too deeply.
+/// A text is not well-formed XML, is nested too deeply, or is blown up by its DTD.
 class OMBIX_EXPORT XML_Error : public Exception {
 public:
     XML_Error(const String& message, const String& text, unsigned line, unsigned column);

@@ -119,7 +119,7 @@ public:
     /// `File::errorPosition` if `status` stopped it. A failed write throws `File_Cant_Write`.
     std::uint64_t write(File* file, writeStatus* status = nullptr);
     /// Writes one index with the terms and references of all `sources`, and returns where its trailer lies: 0 if they
-    /// have no terms, if their key types differ, or if a list cannot be copied.
+    /// have no terms, if their key types differ, if `out` is the file of one of them, or if a list cannot be copied.
     static std::uint64_t merge(File* out, std::vector<Index>& sources);
 
 private:

@@ -68,13 +68,14 @@ public:
     bool build(SCursor* cursor, buildStatus* status = nullptr, Index::writeStatus* = nullptr);
 
     /// Writes what was built. When it answers, with true, both files are on the disk; a failure throws
-    /// `File_Cant_Write`. A second call changes nothing and has the outcome of the first.
+    /// `File_Cant_Write`. A second call changes nothing: it answers true after a success, and throws after a failure.
     bool write(Index::writeStatus* status = nullptr);
 
     // These two write a new list, which must not share a file with a source. True means that it is on the disk.
 
     /// Index i of the "index_list" in `cfg` unites index i of all `lists`, whose references must count the same
-    /// records. False if there is no such element, if key types differ, or if copying fails. `status` is ignored.
+    /// records. False if there is no such element, if key types differ (its own included), or if copying fails.
+    /// `status` is ignored.
     static bool merge(const Configuration& cfg, const std::vector<IndexList*>& lists,
                       Index::writeStatus* status = nullptr);
     /// Copies this list to the files of the "range" element in `cfg`, with all of `cfg` as its configuration. An index

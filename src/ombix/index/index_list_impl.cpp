@@ -48,8 +48,12 @@ indexListImpl::indexListImpl(Configuration* config, bool writable) {
         recordCount_ = stored.recordCount;
         descriptors_ = std::move(stored.descriptors);
     }
+    findIndexes(*config);
+}
+
+void indexListImpl::findIndexes(const Configuration& config) {
     set_index_config visitor(*this);
-    config->traverse(&visitor, Configuration::kAllDepths);
+    config.traverse(&visitor, Configuration::kAllDepths);
 }
 
 indexListImpl::~indexListImpl() {

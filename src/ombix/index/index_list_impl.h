@@ -43,6 +43,7 @@ private:
         Written,
     };
 
+    void findIndexes(const Configuration& config);
     /// Throws `Bounds_Error` beyond the last.
     [[nodiscard]] const indexDesc& descriptor(unsigned n) const;
     /// A stopped build, and one from a structure cursor, count up to the last record and not beyond it.
@@ -53,8 +54,8 @@ private:
     LoadIndex* loadIndex(unsigned n);
     void releasePools();
 
-    static bool mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources, ListFiles& target,
-                           indexDesc& merged);
+    /// Appends the union of the sources' index `n` to this list, which is being made by a merge.
+    bool mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources);
 
     ListFiles files_;
     State state_ = State::Fixed;

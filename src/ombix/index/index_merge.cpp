@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <limits>
-#include <typeinfo>
 
 #include "ombix/index/read_index.h"
 #include "ombix/util/checked_io.h"
@@ -131,12 +130,11 @@ private:
 };
 
 std::uint64_t ReadIndex::merge(File* out, const std::vector<const ReadIndex*>& sources) {
-    const auto hasOtherKeyType = [&](const ReadIndex* source) {
-        const internalCollator& own = *source->collator();
-        const internalCollator& first = *sources.front()->collator();
-        return typeid(own) != typeid(first);
+    // Reading and writing through one `File` would share one position, and overwrite the source.
+    const auto isUnfit = [&](const ReadIndex* source) {
+        return source->lists_.getFile() == out || !source->collator()->hasSameKeyType(*sources.front()->collator());
     };
-    if (sources.empty() || std::any_of(sources.begin(), sources.end(), hasOtherKeyType)) {
+    if (sources.empty() || std::any_of(sources.begin(), sources.end(), isUnfit)) {
         return kNoTerms;
     }
     return Merger(out, sources).run();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ombix/index/collator/collator_factory.h"
 #include "ombix/index/index_list_impl.h"
 #include "ombix/index/read_index.h"
 #include "ombix/util/checked_io.h"
@@ -26,6 +27,15 @@ public:
 private:
     const Configuration& cfg_;
 };
+
+/// Whether an index could be read under `description`. One without a key type leaves that to whoever opens it.
+bool fits(const Index& index, const Configuration& description) {
+    try {
+        return createCollator(description).constData()->hasSameKeyType(*createCollator(index.getConfig()).constData());
+    } catch (const Collator::CantCreate&) {
+        return true;
+    }
+}
 
 }  // namespace
 
@@ -69,23 +79,23 @@ bool indexListImpl::merge(const Configuration& target, const std::vector<indexLi
         recordCount = std::max(recordCount, source->recordCount_);
         indexCount = std::max(indexCount, source->getCount());
     }
-    ListFiles files;
-    files.create(target, target, sourceFiles);
-    files.writePrefix(target, recordCount);
+    indexListImpl merged;
+    merged.files_.create(target, target, sourceFiles);
+    merged.files_.writePrefix(target, recordCount);
+    merged.findIndexes(target);
+    merged.configurations_.resize(indexCount);
 
-    std::vector<indexDesc> merged(indexCount);
     for (unsigned n = 0; n < indexCount; ++n) {
         std::printf("merging index %u\r", n);
-        if (!mergeIndex(n, sources, files, merged[n])) {
+        if (!merged.mergeIndex(n, sources)) {
             return false;
         }
     }
-    return !files.writeDescriptors(merged);
+    return !merged.files_.writeDescriptors(merged.descriptors_);
 }
 
-bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources, ListFiles& target,
-                               indexDesc& merged) {
-    merged = {target.data.getPos(), kNotWritten, 0};
+bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources) {
+    indexDesc& merged = descriptors_.emplace_back(indexDesc{files_.data.getPos(), kNotWritten, 0});
     std::vector<Index> bodies;
     indexListImpl* holder = nullptr;
     for (indexListImpl* source : sources) {
@@ -99,12 +109,15 @@ bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& so
     if (bodies.empty()) {
         return true;
     }
+    if (!fits(bodies.front(), configurations_[n])) {
+        return false;
+    }
     if (bodies.size() == 1) {
         merged = holder->descriptor(n);
-        return holder->files_.copyBody(merged, target);
+        return holder->files_.copyBody(merged, files_);
     }
-    merged.value = Index::merge(&target.data, bodies);
-    merged.length = target.data.getPos() - merged.offset;
+    merged.value = Index::merge(&files_.data, bodies);
+    merged.length = files_.data.getPos() - merged.offset;
     return merged.hasBody();
 }
 

@@ -32,7 +32,7 @@ public:
         }
     }
 
-    /// Lets go of everything that lies in the pools. From then on `write` answers `kNotWritten`.
+    /// Lets go of everything that lies in the pools. From then on `write` of an ordinary index answers `kNotWritten`.
     void discard();
 
     [[nodiscard]] std::uint64_t getTermCount() const override { return pairCount_; }

@@ -11,7 +11,7 @@ namespace Ombix {
 /// The first term that is not less than the text inside `node`; without an implementation if that names no value.
 Index::Iter evalTerm(const Index& index, const QDomNode& node, bool* exact) {
     const QDomNode text = node.firstChild();
-    if (text.hasChildNodes()) {
+    if (text.isElement() || text.hasChildNodes()) {
         throw evalBadOperator(node.nodeName());
     }
     *exact = false;

@@ -15,6 +15,8 @@ public:
     /// `lists` spans all the lists of the body.
     explicit listReader(const StoredList& lists) : lists_(lists) {}
 
+    [[nodiscard]] const File* getFile() const { return lists_.file; }
+
     /// The list of `term`, which must not be the end.
     [[nodiscard]] StoredList getRefListExtent(const TermIter& term) const;
     [[nodiscard]] RefListCursor getRefList(const TermIter& term) const;

@@ -93,7 +93,8 @@ public:
         }
     }
 
-    /// Throws `Corrupt` if any field read so far lay beyond the data, which lets a decoder check once for many reads.
+    /// Throws `Corrupt` if a field read since the last `seek` lay beyond the data, which lets a decoder check once for
+    /// many reads.
     void checkNoOverrun() const {
         if (overrun_) {
             throw Corrupt(position_);

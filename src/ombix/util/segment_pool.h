@@ -20,12 +20,17 @@ public:
                          unsigned itemSize = sizeof(T))
         : itemsPerSegment_(itemsPerSegment), itemSize_(itemSize), used_(itemsPerSegment) {}
 
+    /// Sees to it that the next `alloc` cannot fail.
+    void reserve() {
+        if (used_ == itemsPerSegment_ && segmentsInUse_ == segments_.size()) [[unlikely]] {
+            segments_.push_back(std::make_unique_for_overwrite<std::byte[]>(itemsPerSegment_ * itemSize_));
+        }
+    }
+
     /// Room for one item.
     void* alloc() {
         if (used_ == itemsPerSegment_) [[unlikely]] {
-            if (segmentsInUse_ == segments_.size()) {
-                segments_.push_back(std::make_unique_for_overwrite<std::byte[]>(itemsPerSegment_ * itemSize_));
-            }
+            reserve();
             ++segmentsInUse_;
             used_ = 0;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <typeinfo>
 #include <vector>
 
 #include "ombix/base/shared_impl.h"
@@ -79,6 +80,7 @@ public:
     /// `bytes`, cut or padded with zeros to the fixed size if there is one. Null gives "no value".
     [[nodiscard]] mKey makeMKey(const unsigned char* bytes, unsigned length) const;
     [[nodiscard]] Ref<unsigned char> getKeyBytes(const Key* key) const { return {getKeyData(key), getKeySize(*key)}; }
+    [[nodiscard]] bool hasSameKeyType(const internalCollator& other) const { return typeid(*this) == typeid(other); }
     /// A clone with delta-coding state of its own.
     [[nodiscard]] SharedPointer<internalCollator> duplicate() const { return static_cast<internalCollator*>(clone()); }
 };

@@ -4,7 +4,7 @@
 
 namespace Ombix {
 
-/// Keys that are byte strings of up to 32,767 bytes in byte order, which for UTF-8 is the order of code points.
+/// Keys that are byte strings of up to 32,767 bytes compared like `memcmp`. That sorts UTF-8 by code point.
 ///
 ///   in a file          length:u16 | bytes
 ///   in a bit stream    var-int length | bytes

@@ -58,7 +58,9 @@ dictHash::Iter dictHash::begin() {
 }
 
 void dictHash::clear() {
-    table_ = HashTable<RefList_Write, Hashing>({collator_, fixedSize_ == 0});
+    // Neither step can fail, so destructors may call this.
+    table_.init(0, 0);
+    table_.entries().shrink_to_fit();
     sorted_ = false;
 }
 

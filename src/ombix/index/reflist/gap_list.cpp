@@ -203,8 +203,8 @@ RefListCursor::Impl* RLC_Index::hasRef(bool* found, std::uint64_t ref, std::uint
         walk.skipRun();
     }
     *found = !walk.atEnd() && walk.run.start <= ref;
-    if (*found && pos) {
-        *pos = walk.position + (ref - walk.run.start);
+    if (pos) {
+        *pos = *found ? walk.position + (ref - walk.run.start) : 0;
     }
     return const_cast<RLC_Index*>(this);
 }

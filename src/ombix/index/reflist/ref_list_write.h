@@ -70,6 +70,8 @@ public:
         } else if (gap == 0) {
             ++extra_;
         } else {
+            // Half a pair would shift all that follows.
+            pages->reserve();
             put(extra_, pages);
             put(gap, pages);
             extra_ = 0;
