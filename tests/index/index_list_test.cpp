@@ -1,6 +1,6 @@
 #include <thread>
 
-#include "ombix/index/query.h"
+#include "ombix/data/store/std_sink.h"
 #include "samples/quotes.h"
 #include "support/failing_disk.h"
 #include "support/lists.h"
@@ -122,6 +122,32 @@ TEST_F(IndexListTest, TableThatStopsShortOrIsTooLongFailsTheBuild) {
     EXPECT_THROW(list.build(&table), Corrupt_Error);
     rows->claimedRows = (std::uint64_t{1} << 32) + 1;
     EXPECT_THROW(list.build(&table), Bounds_Error);
+}
+
+TEST_F(IndexListTest, KindsOfOneNameShareAnIndexAndACursorServesManyBuilds) {
+    const Configuration store("<store dt='s.dt' di='s.di' dd='s.dd'/>");
+    stdSink sink(store);
+    for (const auto& [id, tag, content] : {std::tuple(0, "x", "A"), {1, "x", "A"}, {2, "y", "B"}, {0, "x", ""}}) {
+        sink.startChild(elementWithID(id, QString("<field type='string' tag='%1'/>").arg(tag)), asBytes(content));
+        sink.endElement({});
+        sink.nextSibling(basicElement(), {});
+    }
+    sink.close();
+
+    SCursor cursor(store);
+    for (const auto& [indexes, expected, lastReport] : {
+             std::tuple("<index tag='x' type='string'/><index tag='z' type='string'/>", "[A:0,1][-]", Report{1, 2, 0}),
+             {"<index tag='y' type='string'/>", "[B:2]", Report{2, 1, 0}},
+         }) {
+        cursor.move(SCursor::AXIS_LEVEL_ABS, 1);
+        cursor.move(SCursor::AXIS_LEVEL_ABS, 0);
+        IndexList list(listConfig("a", indexes), true);
+        BuildLog log;
+        log.interval = 1;
+        EXPECT_TRUE(list.build(&cursor, &log) && list.write());
+        EXPECT_EQ(log.reports.back(), lastReport);
+        EXPECT_EQ(dumpAll(IndexList(listConfig("a"), false)), expected);
+    }
 }
 
 TEST_F(IndexListTest, MisuseChangesNoFile) {
