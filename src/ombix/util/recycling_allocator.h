@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace Ombix {
 
@@ -24,10 +25,14 @@ public:
 
     void deallocate(T* object, std::size_t n) {
         if (n == 1 && spares_.count < spares_.capacity) {
-            thread_local const Cleanup atThreadExit;
             spares_.objects[spares_.count++] = object;
-        } else {
-            std::allocator<T>().deallocate(object, n);
+            return;
+        }
+        std::allocator<T>().deallocate(object, n);
+        // Only now: registering a cleanup takes a little memory, and the C library cannot report the lack of it.
+        if (!std::exchange(spares_.hasCleanup, true)) {
+            thread_local const Cleanup atThreadExit;
+            spares_.capacity = kMaxSpares;
         }
     }
 
@@ -44,7 +49,8 @@ private:
     struct Spares {
         std::array<T*, kMaxSpares> objects{};
         std::size_t count = 0;
-        std::size_t capacity = kMaxSpares;
+        std::size_t capacity = 0;
+        bool hasCleanup = false;
     };
 
     struct Cleanup {
