@@ -25,6 +25,15 @@ TEST_F(BytePoolTest, ReusesItsPoolsAfterClear) {
     EXPECT_EQ(BytePool::bytesAllocated, 3 * BytePool::kPoolBytes);
 }
 
+TEST_F(BytePoolTest, BytesStayPutWhenThePoolMoves) {
+    std::vector<BytePool> pools(2);
+    const Ref<unsigned char> bytes = pools[1].copy(asBytes("kept"));
+    pools.resize(100);
+    pools.erase(pools.begin());
+    ASSERT_EQ(pools[0].size(), 4);
+    EXPECT_EQ(asStd(bytes), "kept");
+}
+
 TEST_F(BytePoolTest, WritesAllocationsOfAnySizeBackToBack) {
     BytePool pool;
     std::string expected;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "ombix/util/bits.h"
 
@@ -33,6 +34,11 @@ BytePool& BytePool::operator=(const BytePool& other) {
         list_ = std::move(BytePool(other).list_);
         bytesAllocated = static_cast<unsigned>(list_.pools.size()) * kPoolBytes;
     }
+    return *this;
+}
+
+BytePool& BytePool::operator=(BytePool&& other) noexcept {
+    list_ = std::exchange(other.list_, {});
     return *this;
 }
 

@@ -23,6 +23,9 @@ public:
     /// The copy has pools of its own with the same bytes, and nothing allocated from them.
     BytePool(const BytePool& other);
     BytePool& operator=(const BytePool& other);
+    /// The bytes that were handed out stay put, and belong to the target from then on.
+    BytePool(BytePool&& other) noexcept { swap(other); }
+    BytePool& operator=(BytePool&& other) noexcept;
     ~BytePool();
 
     /// `n` bytes that stay put until `clear`. A request of `kPoolBytes` or more gets a block of its own.

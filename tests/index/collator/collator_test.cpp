@@ -134,6 +134,13 @@ TEST_F(CollatorTest, KeysSurviveFilesAndStreams) {
         ASSERT_TRUE(collator.writeKey(&stream, key) && stream.seek(0));
         unsigned char* cursor = pool.alloc(100);
         EXPECT_TRUE(collator.eq(collator.readKey(&stream, &cursor), key)) << bytes;
+        MemBitStream cut(stream.getBuf(), stream.getBytePos() - 1);
+        EXPECT_THROW(collator.readKey(&cut, &cursor), MemBitStream::Corrupt) << bytes;
+
+        stream.clear();
+        ASSERT_TRUE(collator.makeDeltaKey(Key(), key, &stream));
+        cut.setBuf(stream.getBuf(), stream.getBytePos() - 1);
+        EXPECT_THROW(collator.makeAbsKey(Key(), &cut, &cursor), MemBitStream::Corrupt) << bytes;
     }
 }
 

@@ -75,12 +75,16 @@ Key int_Collator<T>::readKey(File* file, BytePool* /*pool*/) {
 
 template <class T>
 Key int_Collator<T>::readKey(MemBitStream* stream, unsigned char** /*cursor*/) {
-    return keyOf(stream->getBits<T>(8 * sizeof(T)));
+    const T value = stream->getBits<T>(8 * sizeof(T));
+    stream->checkNoOverrun();
+    return keyOf(value);
 }
 
 template <class T>
 Key int_Collator<T>::makeAbsKey(const Key& previous, MemBitStream* stream, unsigned char** /*cursor*/) {
-    return keyOf(Collator::getKeyVal(previous) + 1 + static_cast<std::uint64_t>(stream->getVar<T>()));
+    const T delta = stream->getVar<T>();
+    stream->checkNoOverrun();
+    return keyOf(Collator::getKeyVal(previous) + 1 + static_cast<std::uint64_t>(delta));
 }
 
 template <class T>
