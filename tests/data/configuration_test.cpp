@@ -1,5 +1,6 @@
 #include "ombix/data/configuration.h"
 
+#include <array>
 #include <functional>
 
 #include "support/scratch.h"
@@ -42,6 +43,16 @@ TEST(Configuration, ReadsBackWhatWasSet) {
     EXPECT_EQ(config.toString(), " <a flag=\"F\" n=\"-5\"/>\n");
 }
 
+TEST(Configuration, EveryTextPointerIsStoredAsText) {
+    Configuration config("<a/>");
+    const String name("\xE4.ii");
+    std::array<unsigned char, 8> utf8{};
+    config.setValue("wide", name.toUtf16());
+    config.setValue("utf8", name.toUtf8(utf8.data(), utf8.size()));
+    EXPECT_EQ(config.getValue("wide"), name);
+    EXPECT_EQ(config.getValue("utf8"), name);
+}
+
 TEST(Configuration, FindsTheFirstMatchDepthFirst) {
     const Configuration config("<list><x><index tag='f1'/></x><index><tag>f2</tag></index></list>");
     EXPECT_EQ(config.findTag("index").getValue("tag"), "f1");
@@ -74,6 +85,23 @@ TEST(Configuration, AViewBelongsToItsDocumentAndACopyDoesNot) {
     whole.reset();
     EXPECT_EQ(view.getValuePath("name"), "x.z");
     EXPECT_EQ(copy.getValuePath("name"), "z");
+}
+
+// AddressSanitizer does not see into Qt; valgrind does.
+TEST(Configuration, ElementsOutliveTheConfigurationThatTheyCameFrom) {
+    Configuration config("<r name='r'><a name='a'><b name='b'/></a><c name='c'/></r>");
+    const QDomElement element = config.findTag("a");
+    EXPECT_TRUE(element.ownerDocument().isNull());
+    EXPECT_EQ(Configuration(element).findTag("b").getValue("name"), "b");
+
+    String seen;
+    Visitor visitor([&](const Configuration& child) {
+        seen += child.getValuePath("name") += " ";
+        config = child;
+        return true;
+    });
+    EXPECT_TRUE(config.traverse(&visitor, Configuration::kAllDepths));
+    EXPECT_EQ(seen, "r.a r.a.b r.c ");
 }
 
 TEST(Configurable, NeedsItsTagUnlessTheConfigurationIsEmpty) {

@@ -104,7 +104,8 @@ Configuration Configuration::copyOf(const QDomElement& element) {
     }
     checkMemoryForTree(countElements(element), 0);
     QDomDocument document;
-    const QDomElement copy = document.importNode(element, true).toElement();
+    // Only a node that hangs in its document learns of that document's end.
+    const QDomElement copy = document.appendChild(document.importNode(element, true)).toElement();
     return {document, copy};
 }
 
@@ -174,8 +175,9 @@ Configuration Configuration::findTag(const String& tag, const String& attr, cons
 }
 
 bool Configuration::traverse(doThis* visitor, unsigned depth) const {
+    const Configuration held(document_, element_);  // the visitor may assign to this one
     for (QDomElement child = element_.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const Configuration view(document_, child);
+        const Configuration view(held.document_, child);
         if (!visitor->onElement(view) || (depth > 0 && !view.traverse(visitor, depth - 1))) {
             return false;
         }

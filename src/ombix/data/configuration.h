@@ -61,8 +61,11 @@ public:
     void setValue(const String& name, std::int64_t value);
     /// Writes "T" or "F".
     void setValue(const String& name, bool value);
-    // Without these a literal text would turn into a bool, and a plain int would be ambiguous.
-    void setValue(const String& name, const char* value) { setValue(name, String(value)); }
+    // Without these a pointer to text would turn into a bool, and a plain int would be ambiguous.
+    template <class Unit>
+    void setValue(const String& name, const Unit* value) {
+        setValue(name, String(value));
+    }
     template <std::integral T>
     void setValue(const String& name, T value) {
         setValue(name, static_cast<std::int64_t>(value));
