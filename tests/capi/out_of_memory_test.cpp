@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <pthread.h>
 
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ombix/ombix.hpp"
 
@@ -96,6 +98,20 @@ TEST(OutOfMemoryTest, ABuiltListCanBeDestroyed) {
     bytesLeft = -kPlenty;
     list.reset();
     bytesLeft = kPlenty;
+}
+
+TEST(OutOfMemoryTest, AThreadThatQueriesAsItEndsLeavesNoPagesBehind) {
+    bytesLeft = kPlenty;
+    pthread_key_t key{};
+    pthread_key_create(&key, [](void* /*value*/) {
+        Ombix::RefListCursor list(new Ombix::RLC_Bitmap(0));
+        for (std::uint64_t page = 0; page < 100; ++page) {
+            list.addRef(page << 16);
+        }
+    });
+    std::thread([&] { pthread_setspecific(key, &key); }).join();
+    pthread_key_delete(key);
+    EXPECT_GT(bytesLeft, kPlenty - 100000);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ FailingDisk::~FailingDisk() {
 
 long FailingDisk::admit(long bytes) {
     const int call = calls_++;
-    if (call < failingCall_ || (call > failingCall_ && kind_ == Kind::Once)) {
+    if (call < failingCall_ || (call > failingCall_ && kind_ != Kind::ForGood)) {
         return bytes;
     }
     if (call == failingCall_ && kind_ == Kind::ForGood && bytes > 1) {
@@ -38,6 +38,9 @@ extern "C" {
 ssize_t __real_pwrite(int descriptor, const void* bytes, size_t length, off_t position);
 
 ssize_t __wrap_pwrite(int descriptor, const void* bytes, size_t length, off_t position) {
+    if (activeDisk && activeDisk->swallows()) {
+        return static_cast<ssize_t>(length);
+    }
     const long admitted = activeDisk ? activeDisk->admit(static_cast<long>(length)) : static_cast<long>(length);
     return admitted < 0 ? -1 : __real_pwrite(descriptor, bytes, admitted, position);
 }

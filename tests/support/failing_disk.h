@@ -6,8 +6,9 @@ namespace Ombix {
 class FailingDisk {
 public:
     enum class Kind {
-        Once,     ///< that call fails, and the disk recovers
-        ForGood,  ///< that call stores half its bytes and all later ones fail, as if the disk were full
+        Once,      ///< that call fails, and the disk recovers
+        ForGood,   ///< that call stores half its bytes and all later ones fail, as if the disk were full
+        Silently,  ///< that call stores nothing, and says that it did
     };
 
     FailingDisk(int failingCall, Kind kind);
@@ -20,6 +21,8 @@ public:
 
     /// Counts a call that brings `bytes` bytes, and says how many of them get through; -1 is an error.
     long admit(long bytes);
+    /// Counts a call if it is the one that gets lost.
+    bool swallows() { return kind_ == Kind::Silently && calls_ == failingCall_ && ++calls_ > 0; }
 
 private:
     int failingCall_;

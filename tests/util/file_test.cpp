@@ -1,6 +1,10 @@
 #include "ombix/util/file.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
+#include <csignal>
 #include <random>
 
 #include "support/failing_disk.h"
@@ -165,6 +169,47 @@ TEST_F(FileTest, RefusesASecondWriterBeforeItTruncates) {
     EXPECT_EQ(readFile("data"), "x");
     EXPECT_TRUE(other.open("data", File::RandomRead));
     EXPECT_TRUE(writer.close() && writer.open("data", File::RandomWrite));
+}
+
+TEST_F(FileTest, TheLockEndsWhenTheProcessThatTookItCloses) {
+    File writer;
+    ASSERT_TRUE(writer.open("data", File::RandomWriteNew));
+    const pid_t child = fork();
+    if (child == 0) {
+        writer.close();
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(File().open("data", File::RandomWrite));
+
+    const pid_t lingering = fork();
+    if (lingering == 0) {
+        pause();
+    }
+    ASSERT_GT(lingering, 0);
+    EXPECT_TRUE(writer.close() && writer.open("data", File::RandomWrite));
+    kill(lingering, SIGKILL);
+    waitpid(lingering, nullptr, 0);
+}
+
+TEST_F(FileTest, CopyAndRemoveKeepToTheFileThatWasOpened) {
+    std::filesystem::create_directory("elsewhere");
+    std::array<File, 3> files;
+    for (unsigned i = 0; i < files.size(); ++i) {
+        writeFile(std::to_string(i), "old");
+        writeFile("elsewhere/" + std::to_string(i), "new");
+        ASSERT_TRUE(files[i].open(QString::number(i), File::RandomRead));
+    }
+    auto& [stillOpen, closed, replaced] = files;
+    closed.close();
+    std::filesystem::rename("elsewhere/2", "2");
+    std::filesystem::current_path("elsewhere");
+
+    File copy = replaced;
+    EXPECT_TRUE(stillOpen.remove() && closed.remove() && !replaced.remove());
+    EXPECT_EQ(copy.readString8(9), "old");
+    EXPECT_EQ(readFile("0") + readFile("1") + readFile("../0") + readFile("../1") + readFile("../2"), "newnewnew");
+    EXPECT_FALSE(std::filesystem::exists("../0"));
 }
 
 TEST_F(FileTest, RefusesWhatIsNoFileOrNoMode) {

@@ -60,16 +60,39 @@ void File::openLike(const File& other) {
     if (other.writable_) {
         throw Cant_Copy(&other);
     }
+    share(other, other.bufferSize_);
+    bufferPos_ = other.getPos();
+}
+
+void File::openReaderOf(const File& other) {
+    if (this != &other) {
+        File::close();
+        share(other, kRandomBufferBytes);
+    }
+}
+
+void File::share(const File& other, unsigned bufSize) {
     name_ = other.name_;
-    if (other.system_ && File::open(other.name_, other.mode_, other.bufferSize_)) {
-        bufferPos_ = other.getPos();
+    location_ = other.location_;
+    if (other.system_) {
+        buffer_ = std::make_unique_for_overwrite<unsigned char[]>(bufSize);
+        bufferSize_ = bufSize;
+        system_ = other.system_;
     }
 }
 
 bool File::open(String name, OpenMode mode, unsigned bufSize) {
+    return openPath(std::move(name), mode, bufSize, false);
+}
+
+bool File::openScratch(String name) {
+    return openPath(std::move(name), SequentialWriteNew, 0, true);
+}
+
+bool File::openPath(String name, OpenMode mode, unsigned bufSize, bool refusesLinks) {
     File::close();
     name_ = std::move(name);
-    mode_ = mode;
+    location_ = SystemFile::locate(name_);
     const ModeInfo* info = describe(mode);
     if (!info) {
         return false;
@@ -78,8 +101,10 @@ bool File::open(String name, OpenMode mode, unsigned bufSize) {
         bufSize = info->options.sequential ? kSequentialBufferBytes : kRandomBufferBytes;
     }
     auto buffer = std::make_unique_for_overwrite<unsigned char[]>(bufSize);
-    auto system = std::make_unique<SystemFile>();
-    if (!system->open(name_, info->options)) {
+    auto system = std::make_shared<SystemFile>();
+    SystemFile::Options options = info->options;
+    options.refusesLinks = refusesLinks;
+    if (!system->open(name_, options)) {
         return false;
     }
     system_ = std::move(system);
@@ -121,7 +146,8 @@ bool File::flush() {
 }
 
 bool File::release() {
-    const bool closed = !system_ || system_->close();
+    // A reader has nothing to lose in closing, and leaves that to the last of its copies.
+    const bool closed = !writable_ || system_->close();
     system_.reset();
     buffer_.reset();
     spill_ = std::vector<unsigned char>();
@@ -139,8 +165,8 @@ bool File::close() {
 }
 
 bool File::remove() {
-    const bool closed = release();
-    return SystemFile::remove(name_) && closed;
+    const bool removed = (!system_ || system_->isAt(location_)) && SystemFile::remove(location_);
+    return release() && removed;
 }
 
 std::uint64_t File::getLength(String name) {
@@ -162,7 +188,7 @@ std::uint64_t File::bytesLeft() const {
 }
 
 bool File::isAt(const String& path) const {
-    return system_ && system_->isAt(path);
+    return system_ && system_->isAt(QString(path));
 }
 
 bool File::restartBufferAt(std::uint64_t pos) {

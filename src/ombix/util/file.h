@@ -36,13 +36,17 @@ public:
     static const std::uint64_t errorPosition;
 
     File();
-    /// Opens the other file's name again, at the same position. The copy is closed if that fails.
+    /// Reads the very file that `other` has open, from the same position, whatever has become of its name.
     File(const File& other);
     File& operator=(const File& other);
     virtual ~File();
 
     /// Closes what was open. A `bufSize` of 0 gives 64 KB for sequential access and 16 KB for random access.
     virtual bool open(String name, OpenMode mode, unsigned bufSize = 0);
+    /// As `open` with `SequentialWriteNew`, but refuses a link: for names that the host did not choose.
+    bool openScratch(String name);
+    /// Opens for random reading the very file that `other` has open, in whatever mode.
+    void openReaderOf(const File& other);
     /// True while no file is open.
     virtual bool operator!() const;
     [[nodiscard]] virtual String getName() const;
@@ -52,7 +56,8 @@ public:
     virtual bool flush();
     /// Flushes and closes. The file is closed afterwards even if this answers false.
     virtual bool close();
-    /// Closes without flushing, and deletes the file.
+    /// Closes without flushing, and deletes the file where `open` found it. False, with nothing deleted, if another
+    /// file has taken the name of the open one.
     virtual bool remove();
 
     /// The length of the file called `name`, whatever is open here.
@@ -136,7 +141,9 @@ private:
         return true;
     }
 
+    bool openPath(String name, OpenMode mode, unsigned bufSize, bool refusesLinks);
     void openLike(const File& other);
+    void share(const File& other, unsigned bufSize);
     bool release();
     bool restartBufferAt(std::uint64_t pos);
     [[nodiscard]] unsigned unbufferedPart(unsigned n) const;
@@ -146,8 +153,8 @@ private:
     unsigned char* spill(unsigned n);
 
     String name_;
-    OpenMode mode_ = SequentialRead;
-    std::unique_ptr<SystemFile> system_;  ///< null while closed
+    QByteArray location_;                 ///< where the name led when it was opened
+    std::shared_ptr<SystemFile> system_;  ///< null while closed; readers share it
     std::uint64_t systemPos_ = 0;
 
     // The buffer holds the file's bytes from bufferPos_ on, and cursor_ <= end_ <= bufferSize_.

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "ombix/util/system_file.h"
+
 namespace Ombix {
 
 /// Allocates single objects, and keeps some that were freed for the same thread's next request.
@@ -29,10 +31,9 @@ public:
             return;
         }
         std::allocator<T>().deallocate(object, n);
-        // Only now: registering a cleanup takes a little memory, and the C library cannot report the lack of it.
         if (!std::exchange(spares_.hasCleanup, true)) {
-            thread_local const Cleanup atThreadExit;
-            spares_.capacity = kMaxSpares;
+            static const ThreadExitHook cleanup(freeSpares);
+            spares_.capacity = cleanup.arm() ? kMaxSpares : 0;
         }
     }
 
@@ -53,13 +54,11 @@ private:
         bool hasCleanup = false;
     };
 
-    struct Cleanup {
-        ~Cleanup() {
-            for (spares_.capacity = 0; spares_.count > 0;) {
-                std::allocator<T>().deallocate(spares_.objects[--spares_.count], 1);
-            }
+    static void freeSpares(void* /*unused*/) {
+        for (spares_.capacity = 0; spares_.count > 0;) {
+            std::allocator<T>().deallocate(spares_.objects[--spares_.count], 1);
         }
-    };
+    }
 
     static inline thread_local constinit Spares spares_;
 };

@@ -1,10 +1,12 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 
 #include "ombix/util/system_file.h"
@@ -46,7 +48,8 @@ SystemFile::Transfer transfer(unsigned length, Step step) {
 
 bool prepare(int descriptor, SystemFile::Options options) {
     Status status{};
-    if (fstat(descriptor, &status) != 0) {
+    if (fstat(descriptor, &status) != 0 ||
+        (options.refusesLinks && (!S_ISREG(status.st_mode) || status.st_nlink > 1))) {
         return false;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -67,9 +70,11 @@ bool prepare(int descriptor, SystemFile::Options options) {
 bool SystemFile::open(const QString& path, Options options) {
     close();
     // Without O_NONBLOCK, opening a pipe would wait for its other end.
-    const int flags = (options.writable ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int flags = (options.writable ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                      (options.refusesLinks ? O_NOFOLLOW : 0);
     const QByteArray name = nativePath(path);
     descriptor_ = retryInterrupted([&] { return ::open(name.constData(), flags, 0666); });
+    lockingProcess_ = isOpen() && options.writable ? getpid() : 0;
     if (isOpen() && !prepare(descriptor_, options)) {
         close();
     }
@@ -77,6 +82,10 @@ bool SystemFile::open(const QString& path, Options options) {
 }
 
 bool SystemFile::close() {
+    // A child shares the lock: it would keep it beyond our close, and could end it before.
+    if (const pid_t process = std::exchange(lockingProcess_, 0); process != 0 && process == getpid()) {
+        flock(descriptor_, LOCK_UN);
+    }
     return isOpen() && (::close(std::exchange(descriptor_, -1)) == 0 || errno == EINTR);
 }
 
@@ -104,11 +113,25 @@ std::optional<std::uint64_t> SystemFile::length() const {
     return fstat(descriptor_, &status) == 0 ? std::optional<std::uint64_t>(status.st_size) : std::nullopt;
 }
 
-bool SystemFile::isAt(const QString& path) const {
+bool SystemFile::isAt(const Location& location) const {
     Status own{};
     Status other{};
-    return fstat(descriptor_, &own) == 0 && stat(nativePath(path).constData(), &other) == 0 &&
-           own.st_dev == other.st_dev && own.st_ino == other.st_ino;
+    return fstat(descriptor_, &own) == 0 && stat(location.constData(), &other) == 0 && own.st_dev == other.st_dev &&
+           own.st_ino == other.st_ino;
+}
+
+bool SystemFile::isAt(const QString& path) const {
+    return isAt(nativePath(path));
+}
+
+SystemFile::Location SystemFile::locate(const QString& path) {
+    std::error_code ignored;
+    return std::filesystem::absolute(nativePath(path).constData(), ignored).c_str();
+}
+
+bool SystemFile::exists(const QString& path) {
+    Status status{};
+    return lstat(nativePath(path).constData(), &status) == 0;
 }
 
 std::optional<std::uint64_t> SystemFile::lengthOf(const QString& path) {
@@ -117,8 +140,19 @@ std::optional<std::uint64_t> SystemFile::lengthOf(const QString& path) {
                                                             : std::nullopt;
 }
 
-bool SystemFile::remove(const QString& path) {
-    return unlink(nativePath(path).constData()) == 0;
+bool SystemFile::remove(const Location& location) {
+    return unlink(location.constData()) == 0;
+}
+
+// Not a thread_local's destructor: those have all been run by the time that the keys' are, and a host's may query.
+ThreadExitHook::ThreadExitHook(void (*function)(void*)) {
+    if (pthread_key_t key{}; pthread_key_create(&key, function) == 0) {
+        key_ = key;
+    }
+}
+
+bool ThreadExitHook::arm() const {
+    return key_ && pthread_setspecific(*key_, this) == 0;
 }
 
 }  // namespace Ombix

@@ -159,9 +159,10 @@ TEST_F(StoreWriter, RefusesAtOnceWhatCouldNeverBeSaved) {
 TEST_F(StoreWriter, APageThatDoesNotReadBackIsCorrupt) {
     const auto recordOfText = [](const char* text) { return Record{{kDown, kText, text}, {kUp}}; };
     writeStore({recordOfText("ab")});
-    std::filesystem::rename("s.dd", "other");
+    const std::string other = readFile("s.dd");
     stdSink sink(storeConfig());
-    std::filesystem::rename("other", "s.dd");
+    writeFile("s.dd", other);
+    const FailingDisk disk(0, FailingDisk::Kind::Silently);
     send(sink, recordOfText("ba"));
     EXPECT_THROW(sink.close(), File_Corrupt);
     EXPECT_FALSE(sink.close());

@@ -62,8 +62,8 @@ stdCursor<T>::stdCursor(const Configuration& config) {
 template <class T>
 stdCursor<T>::stdCursor(const classTreeNode<T>& tree, const File& di, const File& dd, const StoreHeader& header)
     : header_(header), root_(tree) {
-    openOrThrow(diFile_, di.getName(), File::RandomRead);
-    openOrThrow(ddFile_, dd.getName(), File::RandomRead);
+    diFile_.openReaderOf(di);
+    ddFile_.openReaderOf(dd);
     setDecoders();
 }
 

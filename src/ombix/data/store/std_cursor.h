@@ -34,7 +34,7 @@ public:
     explicit stdCursor(const Configuration& config);
     /// Reads the pages that a writer has written so far, with the writer's own class tree.
     stdCursor(const classTreeNode<T>& tree, const File& di, const File& dd, const StoreHeader& header);
-    /// The copy has its own files and decoders, and stands where `other` stands.
+    /// The copy reads the same open files with decoders of its own, and stands where `other` stands.
     stdCursor(const stdCursor& other);
     stdCursor& operator=(const stdCursor&) = delete;
 
