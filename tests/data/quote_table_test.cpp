@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ombix/data/quote_file.h"
+#include "ombix/index/index.h"
 #include "ombix/util/mem_bit_stream.h"
 #include "samples/quotes.h"
 #include "support/scratch.h"
@@ -53,10 +54,12 @@ public:
 
     std::string text;
     unsigned lastWanted = ~0U;
+    std::function<void(unsigned column)> meanwhile = [](unsigned) {};
 
 private:
     bool note(unsigned column, char kind, const std::string& value) {
         text += std::to_string(column) + kind + value + ' ';
+        meanwhile(column);
         return column < lastWanted;
     }
 };
@@ -237,6 +240,48 @@ TEST_F(QuoteTable, CopiesMoveApartEvenOnOtherThreads) {
     };
     const std::jthread other(jump, &first);
     jump(&second);
+}
+
+TEST_F(QuoteTable, ReadingCellsChangesNothingThatCopiesShare) {
+    TableCursor table = open();
+    ASSERT_TRUE(table.moveToRow(5));
+    const auto state = [&] { return asStd(bytesOf(*table.constImpl(), sizeof(Quote_Cursor))); };
+    const std::string before = state();
+    for (unsigned column = 0; column < table.getColumnCount(); ++column) {
+        static_cast<void>(table.getCellBytes(column));
+    }
+    EXPECT_TRUE(state() == before);
+}
+
+TEST_F(QuoteTable, AVisitorMayCopyMoveAndReplaceTheHandle) {
+    RefListCursor all = Index().eval("<all/>", rows_.size());
+    CellLog undisturbed;
+    ASSERT_TRUE(open().forEach(&undisturbed, &all, 78, 4));
+
+    TableCursor table = open();
+    std::vector<TableCursor> bookmarks;
+    CellLog log;
+    log.meanwhile = [&](unsigned column) {
+        if (column == 0) {
+            bookmarks.emplace_back() = table;
+        }
+    };
+    ASSERT_TRUE(table.forEach(&log, &all, 78, 4));
+    for (unsigned i = 0; i < 4; ++i) {
+        EXPECT_EQ(rowText(bookmarks.at(i)), rows_[78 + i]);
+    }
+    EXPECT_EQ(rowText(table), rows_[81]);
+
+    log.text.clear();
+    log.meanwhile = [&](unsigned column) {
+        const TableCursor copy = table;
+        EXPECT_TRUE(table.moveToRow(200));
+        if (column == 5) {
+            table = open();
+        }
+    };
+    EXPECT_TRUE(table.forEach(&log, &all, 78, 4));
+    EXPECT_EQ(log.text, undisturbed.text);
 }
 
 TEST_F(QuoteTable, AnUnreadableBlockLeavesTheTableOnItsRow) {

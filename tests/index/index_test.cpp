@@ -58,6 +58,27 @@ TEST_F(IndexTest, WalksVisitTermsAndReferences) {
     EXPECT_TRUE(index.forEachTerm(from, before, &recorder));
     EXPECT_EQ(recorder.seen, "||");
     EXPECT_EQ(from.diff(index.end()), 0);
+
+    from = index.begin();
+    Index::Iter to = index.begin("C");
+    EXPECT_THAT(refsOf(from.getRefList(to)), testing::ElementsAre(0, 1, 4));
+    recorder.seen.clear();
+    EXPECT_TRUE(index.forEachRef(from, to, &recorder) && to.move(1) && index.forEachTerm(from, to, &recorder));
+    EXPECT_EQ(recorder.seen, "|14|0|");
+}
+
+TEST_F(IndexTest, AVisitorMayReplaceTheIndexThatItWalks) {
+    struct : Index::forEachAct {
+        bool onTerm(const Key&, std::uint64_t) override {
+            index = Index();
+            return ++terms > 0;
+        }
+        Index index;
+        unsigned terms = 0;
+    } visitor;
+    visitor.index = make("<index type='string'/>", {"A", "B", "C"});
+    EXPECT_TRUE(visitor.index.forEachRef(&visitor));
+    EXPECT_EQ(visitor.terms, 3);
 }
 
 TEST_F(IndexTest, LookupsTakeTextNumbersOrBytes) {

@@ -44,9 +44,14 @@ void SharedVoidPointer::replace(SharedImpl* impl) {
 }
 
 void SharedVoidPointer::detach() {
-    if (SharedImpl* copy = d->clone()) {
+    if (SharedImpl* copy = d->holders_ - d->visits_ > 1 ? d->clone() : nullptr) {
         replace(copy);
     }
+}
+
+SharedImpl* SharedVoidPointer::forCopy() const {
+    SharedImpl* copy = d && d->visits_ > 0 ? d->clone() : nullptr;
+    return copy ? copy : d;
 }
 
 }  // namespace Ombix

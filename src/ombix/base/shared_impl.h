@@ -18,6 +18,7 @@ private:
     friend class SharedVoidPointer;
 
     std::atomic<int> holders_{0};
+    int visits_ = 0;  ///< the holders that are a `Visit`
 };
 
 /// The base of every implementation behind a handle.
@@ -38,14 +39,17 @@ public:
 /// The counted pointer inside every handle. Its `void*` is always the address of a `SharedImpl`.
 class OMBIX_EXPORT SharedVoidPointer {
 public:
+    template <class T>
+    class Visit;
+
     SharedVoidPointer() = default;
     SharedVoidPointer(void* impl);
-    SharedVoidPointer(const SharedVoidPointer& other) : SharedVoidPointer(other.d) {}
+    SharedVoidPointer(const SharedVoidPointer& other) : SharedVoidPointer(other.forCopy()) {}
     ~SharedVoidPointer();
 
     SharedVoidPointer& operator=(const SharedVoidPointer& other) {
         if (this != &other) {
-            reset(other.d);
+            reset(other.forCopy());
         }
         return *this;
     }
@@ -76,6 +80,8 @@ private:
     }
     void replace(SharedImpl* impl);
     void detach();
+    /// What a copy of this pointer holds.
+    [[nodiscard]] SharedImpl* forCopy() const;
 
     SharedImpl* d = nullptr;
 };
@@ -97,6 +103,26 @@ public:
     }
     [[nodiscard]] const T* data() const { return constData(); }
     T* data() { return static_cast<T*>(static_cast<SharedImpl*>(SharedVoidPointer::data())); }
+};
+
+/// Holds a handle's implementation while that calls a host's visitor, who may do anything to the handle.
+///
+/// The implementation goes on changing without the handle's knowledge, so a copy that is taken meanwhile gets its clone
+/// at once. The visit itself is no reason for the handle to clone.
+template <class T>
+class SharedVoidPointer::Visit {
+public:
+    /// `handle` must not be empty.
+    explicit Visit(SharedPointer<T>& handle) : impl_(handle.data()), holder_(impl_) { ++holder_.d->visits_; }
+    Visit(const Visit&) = delete;
+    Visit& operator=(const Visit&) = delete;
+    ~Visit() { --holder_.d->visits_; }
+
+    [[nodiscard]] T* get() const { return impl_; }
+
+private:
+    T* impl_;
+    SharedPointer<T> holder_;
 };
 
 }  // namespace Ombix

@@ -89,7 +89,12 @@ Quote_Cursor::Quote_Cursor(Configuration* config)
 }
 
 Quote_Cursor::Quote_Cursor(const Quote_Cursor& other)
-    : Impl(other), data_(other.data_), block_(std::make_unique<Block>(*other.block_)), blockStart_(other.blockStart_) {
+    : Impl(other),
+      data_(other.data_),
+      block_(std::make_unique<Block>(*other.block_)),
+      blockStart_(other.blockStart_),
+      date_(other.date_),
+      time_(other.time_) {
     if (other.quote_) {
         quote_ = &block_->quotes()[other.quote_ - other.block_->quotes().data()];
     }
@@ -143,6 +148,8 @@ bool Quote_Cursor::moveToRow(std::uint64_t row) {
         return false;
     }
     quote_ = &block_->quotes()[row - blockStart_];
+    date_.set(quote_->date / 10000, quote_->month, quote_->day);
+    time_.setHMS(quote_->time);
     return true;
 }
 
@@ -165,7 +172,6 @@ Ref<unsigned char> Quote_Cursor::getCellBytes(unsigned column) const {
         case kSymbol:
             return {quote_->symbol.data(), quote_->symbolLength};
         case kDate:
-            date_.set(quote_->date / 10000, quote_->month, quote_->day);
             return bytesOf(date_);
         case kMonth:
             return bytesOf(quote_->month);
@@ -174,7 +180,6 @@ Ref<unsigned char> Quote_Cursor::getCellBytes(unsigned column) const {
         case kExchange:
             return data_->exchangeOf(*quote_);
         case kTime:
-            time_.setHMS(quote_->time);
             return bytesOf(time_);
         case kHour:
             return bytesOf(quote_->hour);
@@ -197,10 +202,10 @@ Ref<unsigned char> Quote_Cursor::getCellBytes(unsigned column) const {
 
 bool Quote_Cursor::reportCell(std::uint64_t row, unsigned column, TableCursor::forEachCell* visitor) const {
     if (column == kDate) {
-        return visitor->cellDate(row, column, Date(static_cast<int>(quote_->date)));
+        return visitor->cellDate(row, column, date_);
     }
     if (column == kTime) {
-        return visitor->cellTime(row, column, Time(quote_->time));
+        return visitor->cellTime(row, column, time_);
     }
     if (const std::optional<std::uint64_t> number = numberIn(*quote_, column, *data_)) {
         return visitor->cellInt(row, column, static_cast<std::int64_t>(*number));

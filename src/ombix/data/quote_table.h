@@ -60,9 +60,9 @@ private:
     std::unique_ptr<Block> block_;
     std::uint64_t blockStart_ = 0;  ///< the number of the loaded block's first row
     const Quote* quote_ = nullptr;  ///< the current row, inside `block_`
-    // What `getCellBytes` hands out for the date and the time.
-    mutable Date date_;
-    mutable Time time_;
+    // Of the current row. A move sets them, because copies on other threads may be reading this very object.
+    Date date_;
+    Time time_;
 };
 
 }  // namespace Ombix

@@ -64,11 +64,12 @@ unsigned SCursor::getID() const {
 }
 
 SCursor::classTreeNodeInfo SCursor::getClassTreeNodeInfo() {
-    return constImpl() ? impl()->getClassTreeNodeInfo() : classTreeNodeInfo();
+    // Reading a word changes nothing, so it needs no clone.
+    return constImpl() ? const_cast<Impl*>(constImpl())->getClassTreeNodeInfo() : classTreeNodeInfo();
 }
 
 bool SCursor::classTreeTraverse(classTreeDoThis* visitor) {
-    return !constImpl() || impl()->classTreeTraverse(visitor);
+    return !constImpl() || SharedVoidPointer::Visit<Impl>(impl_).get()->classTreeTraverse(visitor);
 }
 
 bool SCursor::getPosition(Axis axis, std::uint64_t* position, std::uint64_t* count) const {
@@ -84,7 +85,13 @@ bool SCursor::move(bool flag, const String& text, int number) {
 }
 
 bool SCursor::traverse(nodeDoThis& visitor) {
-    return !constImpl() || impl()->traverse(visitor);
+    if (!impl_) {
+        return true;
+    }
+    const SharedVoidPointer::Visit<Impl> visit(impl_);
+    // With a second holder, a visitor that moves this handle moves a clone and not the walk under its feet.
+    const SharedPointer<Impl> holder(visit.get());
+    return visit.get()->traverse(visitor);
 }
 
 bool stepDown(SCursor::Impl& cursor, std::int64_t levels) {

@@ -13,6 +13,9 @@ namespace Ombix {
 ///
 /// Level 0 is outside any record, level 1 a record's root. Copies of a handle move independently. A handle without
 /// implementation behaves as an exhausted cursor.
+///
+/// A visitor may copy, move or replace the handle that is being visited: the copy stays where it was taken, and the
+/// visit goes on undisturbed.
 class OMBIX_EXPORT SCursor : public Configurable {
 public:
     /// What a step of the depth-first walk did.

@@ -51,7 +51,10 @@ bool TableCursor::forEach(forEachCell* visitor, RefListCursor* list, std::uint64
     if (!impl_) {
         return false;
     }
-    rlc_for_each_ref rows(impl(), visitor);
+    const SharedVoidPointer::Visit<Impl> visit(impl_);
+    // With a second holder, a visitor that moves this handle moves a clone and not the row that is being reported.
+    const SharedPointer<Impl> holder(visit.get());
+    rlc_for_each_ref rows(visit.get(), visitor);
     return list->forEach(&rows, from, count);
 }
 

@@ -220,6 +220,7 @@ bool Index::forEachTerm(Iter& from, Iter& to, forEachAct* act) const {
 }
 
 bool Index::forEachTerm(std::uint64_t from, std::uint64_t count, forEachAct* act) const {
+    const SharedPointer<Impl> holder = read_;  // the visitor may assign to this handle
     return walk(begin(), from, count, visitTerm, act);
 }
 
@@ -228,10 +229,12 @@ bool Index::forEachRef(Iter& from, Iter& to, forEachAct* act) const {
 }
 
 bool Index::forEachRef(std::uint64_t from, std::uint64_t count, forEachAct* act) const {
+    const SharedPointer<Impl> holder = read_;
     return walk(begin(), from, count, visitTermAndRefs, act);
 }
 
 std::uint64_t Index::write(File* file, writeStatus* status) {
+    const SharedPointer<Impl> holder = load_;  // `status` may assign to this handle
     return !load_ ? 0 : load_impl()->write(file, status);
 }
 

@@ -1,5 +1,6 @@
 #include "ombix/data/store/std_cursor.h"
 
+#include <deque>
 #include <set>
 
 #include "support/records.h"
@@ -18,18 +19,21 @@ struct Visitor : SCursor::classTreeDoThis, SCursor::nodeDoThis {
     bool onClassTreeNode(const String& name, const Configuration& /*config*/, std::vector<unsigned>* path,
                          SCursor::classTreeNodeInfo* info) override {
         *info = &(names[*path] = asStd(name));
+        meanwhile();
         return true;
     }
     bool onNode(std::vector<std::uint64_t>& position, Ref<unsigned char> content,
                 SCursor::classTreeNodeInfo info) override {
         const auto* name = static_cast<std::string*>(static_cast<void*>(info));
         seen.push_back(std::to_string(position.at(0)) + ' ' + *name + ' ' + asStd(content));
+        meanwhile();
         return seen.size() != stopAfter;
     }
 
     std::map<std::vector<unsigned>, std::string> names;
     std::vector<std::string> seen;
     std::size_t stopAfter = 0;
+    std::function<void()> meanwhile = [] {};
 };
 
 SCursor openOn(std::int64_t record) {
@@ -144,6 +148,66 @@ TEST_F(StoreReader, TraversesEverythingOrOneSubtree) {
     EXPECT_TRUE(empty.traverse(visitor));
 }
 
+TEST_F(StoreReader, AVisitorMayCopyMoveAndReplaceTheHandle) {
+    writeStore({{{kDown, kText, "a"}, {kUp}}, {{kDown, kText, "b"}, {kUp}}});
+    SCursor cursor(storeConfig());
+    std::deque<SCursor> bookmarks;
+    Visitor visitor;
+    visitor.meanwhile = [&] {
+        bookmarks.push_back(cursor);
+        cursor.next();
+    };
+    ASSERT_TRUE(cursor.classTreeTraverse(&visitor));
+    // The handle has every word, and a copy those that were set when it was taken.
+    EXPECT_NE(cursor.getClassTreeNodeInfo(), nullptr);
+    EXPECT_TRUE(bookmarks[0].move(kLevel, 2) && !bookmarks[0].getClassTreeNodeInfo());
+
+    const auto traverse = [&](const std::function<void()>& meanwhile) {
+        visitor.meanwhile = meanwhile;
+        visitor.seen.clear();
+        bookmarks.clear();
+        EXPECT_TRUE(cursor.move(kLevel, 0) && cursor.traverse(visitor));
+        EXPECT_THAT(visitor.seen, ElementsAre("0  ", "0 text a", "0  ", "1  ", "1 text b", "1  "));
+    };
+    traverse([&] {
+        bookmarks.push_back(cursor);
+        cursor.getClassTreeNodeInfo();
+    });
+    std::vector<std::uint64_t> levels;
+    std::transform(bookmarks.begin(), bookmarks.end(), std::back_inserter(levels), levelOf);
+    EXPECT_THAT(levels, ElementsAre(2, 1, 1, 2, 1, 0));
+
+    cursor = bookmarks[0];
+    traverse([&] {
+        const SCursor copy = cursor;
+        cursor.next();
+    });
+    cursor.move(kLevel, 1);
+    traverse([&] { cursor = SCursor(); });
+}
+
+TEST_F(StoreReader, CopiesAndTheWriterKeepToTheFilesThatAreOpen) {
+    const std::vector<Record> records{{{kDown, kText, "old"}, {kUp}}};
+    std::filesystem::create_directory("elsewhere");
+    stdSink sink(storeConfig());
+    std::filesystem::current_path("elsewhere");
+    ASSERT_TRUE(send(sink, records[0]) && sink.close());
+    writeStore({{{kDown, kText, "new"}, {kUp}}});
+
+    std::filesystem::current_path("..");
+    const SCursor original(storeConfig());
+    std::filesystem::rename("elsewhere/s.dd", "s.dd");
+    const auto openFiles = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    const auto before = openFiles();
+    for (const char* directory : {".", "elsewhere"}) {
+        std::filesystem::current_path(directory);
+        SCursor copy = original;
+        copy.next();
+        EXPECT_EQ(readRecord(copy), records[0]);
+        EXPECT_EQ(openFiles(), before);
+    }
+}
+
 TEST_F(StoreReader, TheFactorySaysWhatFailed) {
     EXPECT_EQ(SCursor(Configuration("<store type='table'/>")).constImpl(), nullptr);
     EXPECT_THROW(SCursor(Configuration("<other/>")), XML_No_Value);
@@ -216,8 +280,10 @@ TEST_F(StoreReader, MovesThatNoWriterMakesAreCorrupt) {
 }
 
 TEST_F(StoreReader, AnyDamageEndsInAnAnswerOrInFileCorrupt) {
-    writeStore(randomRecords(12, 10));
-    for (const char* name : {"s.di", "s.dd"}) {
+    const std::vector<Record> mixed = randomRecords(12, 10);
+    const std::vector<Record> withoutContentBits{{{kDown, kSigned, "123456789012345"}, {kUp}}};
+    for (const auto& [records, name] : {std::pair(mixed, "s.di"), {mixed, "s.dd"}, {withoutContentBits, "s.dd"}}) {
+        writeStore(records);
         const std::string sound = readFile(name);
         for (std::size_t at = 0; at < sound.size(); ++at) {
             std::string flipped = sound;
@@ -231,7 +297,6 @@ TEST_F(StoreReader, AnyDamageEndsInAnAnswerOrInFileCorrupt) {
                 }
             }
         }
-        writeFile(name, sound);
     }
 }
 

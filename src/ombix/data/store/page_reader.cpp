@@ -20,6 +20,9 @@ void PageReader::load(std::uint64_t page, const PageExtent& extent, File* dd, co
         readSections(extent, findKind);
     } catch (const MemBitStream::Corrupt&) {
         throw File_Corrupt(dd);
+    } catch (const File_Cant_Read&) {
+        // A var-int that begins in the last page may end beyond the file.
+        throw File_Corrupt(dd);
     }
     noteValuePositions();
     page_ = page;
