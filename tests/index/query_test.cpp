@@ -1,7 +1,10 @@
 #include "ombix/index/query.h"
 
+#include <pthread.h>
+
 #include <random>
 
+#include "ombix/data/xml.h"
 #include "ombix/index/search.h"
 #include "samples/quotes.h"
 #include "support/lists.h"
@@ -90,7 +93,21 @@ TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
     EXPECT_TRUE(!list_->openIndex("n").eval("", 4));
 }
 
-TEST_F(QueryTest, LongChainsWorkAndDeeperOnesAreRefused) {
+void runOnASmallStack(std::function<void()> work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024);
+    const auto run = [](void* function) -> void* {
+        (*static_cast<std::function<void()>*>(function))();
+        return nullptr;
+    };
+    pthread_t thread{};
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST_F(QueryTest, TheLongestChainsWorkOnASmallStackAndDeeperOnesAreRefused) {
     const auto chain = [](int length) {
         std::string opening;
         std::string closing;
@@ -100,8 +117,13 @@ TEST_F(QueryTest, LongChainsWorkAndDeeperOnesAreRefused) {
         }
         return opening + term("n", "0") + closing;
     };
-    EXPECT_EQ(matches(chain(5000)), "012");
-    EXPECT_THROW(matches(chain(10000)), XML_Error);
+    runOnASmallStack([&] {
+        const std::string longest = chain(kMaxQueryDepth - 1);
+        EXPECT_EQ(matches(longest), "012");
+        EXPECT_THROW(matches(longest.substr(0, longest.size() - 1)), XML_Error);
+        EXPECT_THROW(matches(node("or", "<all/>" + chain(kMaxQueryDepth - 2))), evalCantOpenIndex);
+        EXPECT_THROW(matches(node("not", longest)), XML_Error);
+    });
 }
 
 TEST_F(QueryTest, ADtdMayNotBlowATextUp) {

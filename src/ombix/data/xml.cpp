@@ -1,5 +1,6 @@
 #include "ombix/data/xml.h"
 
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <map>
@@ -165,13 +166,24 @@ QDomDocument parseXml(const QString& text, unsigned maxDepth) {
         checkTreeSize(text, maxDepth);
     }
     QDomDocument document;
+    auto unfinished = qScopeGuard([&] { flattenXml(document); });
     QString message;
     int line = 0;
     int column = 0;
     if (!document.setContent(text, &message, &line, &column)) {
         throw XML_Error(message, text, static_cast<unsigned>(line), static_cast<unsigned>(column));
     }
+    unfinished.dismiss();
     return document;
+}
+
+void flattenXml(const QDomDocument& document) {
+    QDomElement root = document.documentElement();
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        while (node.hasChildNodes()) {
+            root.appendChild(node.firstChild());
+        }
+    }
 }
 
 void checkXmlDepth(const QDomElement& root, unsigned maxDepth) {

@@ -12,13 +12,16 @@ public:
     XML_Error(const String& message, const String& text, unsigned line, unsigned column);
 };
 
-// Qt copies and frees a tree by recursion, so depth is limited before a tree exists. Queries are never copied, which
-// is the costly one of the two, and long chains of "or" need the room.
+// Qt copies and frees a tree by recursion, so depth is limited before a tree exists. Long chains of "or" need more
+// room, so a query is never copied, and is flattened before it is freed.
 inline constexpr unsigned kMaxConfigurationDepth = 256;
 inline constexpr unsigned kMaxQueryDepth = 8192;
 
 /// The one way from text to a tree. Throws `XML_Error`.
 [[nodiscard]] QDomDocument parseXml(const QString& text, unsigned maxDepth);
+
+/// Makes every node below the root a child of it, so that freeing the tree takes no stack. It needs no memory.
+void flattenXml(const QDomDocument& document);
 
 /// Throws `std::bad_alloc` unless there is memory for a tree of this size. Qt's hash tables end the process when they
 /// cannot allocate, so a shortage must be met before Qt is asked.

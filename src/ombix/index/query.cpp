@@ -1,5 +1,6 @@
 #include "ombix/index/query.h"
 
+#include <QScopeGuard>
 #include <cstdio>
 #include <optional>
 
@@ -155,14 +156,17 @@ private:
     std::vector<Operator> open_;
 };
 
-QDomDocument parseQuery(const String& query) {
-    return !query ? QDomDocument() : parseXml(query, kMaxQueryDepth);
+template <class Owner>
+RefListCursor evalText(const Owner& owner, const String& query, std::uint64_t docCount) {
+    const QDomDocument document = !query ? QDomDocument() : parseXml(query, kMaxQueryDepth);
+    const auto beforeItIsFreed = qScopeGuard([&] { flattenXml(document); });
+    return owner.eval(document, docCount);
 }
 
 }  // namespace
 
 RefListCursor Index::eval(String query, std::uint64_t docCount) const {
-    return eval(parseQuery(query), docCount);
+    return evalText(*this, query, docCount);
 }
 
 RefListCursor Index::eval(QDomNode query, std::uint64_t docCount) const {
@@ -170,7 +174,7 @@ RefListCursor Index::eval(QDomNode query, std::uint64_t docCount) const {
 }
 
 RefListCursor IndexList::eval(String query, std::uint64_t docCount) const {
-    return eval(parseQuery(query), docCount);
+    return evalText(*this, query, docCount);
 }
 
 RefListCursor IndexList::eval(QDomNode query, std::uint64_t docCount) const {
