@@ -33,6 +33,8 @@ TEST_F(CheckerTest, SoundListPasses) {
     // Rows 0 to 6, and then one in every hundredth of the 240.
     const std::string sampled = check("quotes", "quotes", 5);
     EXPECT_THAT(sampled, HasSubstr("Checking record 6, index 12\rChecking record 9, index 0\r"));
+    // About the root of 5 terms an index: of the seven hours, every fourth.
+    EXPECT_THAT(sampled, HasSubstr("Key 0:9          \rChecking Key 4:13          \rChecking Key 0:"));
 }
 
 TEST_F(CheckerTest, ListOfOtherDataIsReported) {

@@ -131,7 +131,10 @@ protected:
     }
 
     void combine(Modelled& m, Modelled other) {
-        other.list.move(0, below(2) && other.position == 0);
+        // Rewinding makes a bitmap, so a list that is at its start mostly stays as it is.
+        if (other.position > 0 || below(4) == 0) {
+            other.list.move(0, false);
+        }
         Refs result;
         if (below(2)) {
             m.list.opAnd(&other.list);
