@@ -1,9 +1,11 @@
 #include <thread>
 
 #include "ombix/data/store/std_sink.h"
+#include "ombix/index/cull.h"
 #include "samples/quotes.h"
 #include "support/failing_disk.h"
 #include "support/lists.h"
+#include "support/records.h"
 #include "support/scratch.h"
 
 namespace Ombix {
@@ -35,19 +37,23 @@ const std::string kAllIndexes = "[:3 A:1 B:0,2][10:1 20:2 30:0][-][]";
 struct BuildLog : IndexList::buildStatus {
     bool onProgress(std::uint64_t records, std::uint64_t terms, std::uint64_t poolItems) override {
         reports.push_back({records, terms, poolItems});
+        meanwhile();
         return reports.size() < stopAt;
     }
     std::vector<Report> reports;
     std::size_t stopAt = 99;
+    std::function<void()> meanwhile = [] {};
 };
 
 struct WriteLog : Index::writeStatus {
     bool onProgress(std::uint64_t number, String text, std::uint64_t) override {
         reports += std::to_string(number) + '=' + asStd(text) + ' ';
+        meanwhile();
         return text != stopAt;
     }
     std::string reports;
     String stopAt = "never";
+    std::function<void()> meanwhile = [] {};
 };
 
 /// The innermost cause of what opening throws.
@@ -112,6 +118,83 @@ TEST_F(IndexListTest, ProgressIsReportedAndCanStopABuildOrAnIndex) {
     EXPECT_TRUE(list.write(&written));
     EXPECT_EQ(written.reports, "0=A 1=B 0= 3= 0=10 1=30 1= ");
     EXPECT_EQ(dumpAll(IndexList(listConfig("a"), false)), "[-][10:1 30:0][-][]");
+
+    // The lists of "", A and B end after 1, 2 and 3 bytes.
+    IndexList other(listConfig("b", "<index type='string'/>"), true);
+    WriteLog seldom;
+    seldom.interval = 1;
+    EXPECT_TRUE(other.build(&table) && other.write(&seldom));
+    EXPECT_EQ(seldom.reports, "1=A 0= ");
+}
+
+TEST_F(IndexListTest, ACallbackCannotWriteOrRebuildWhatIsInUse) {
+    IndexList list(listConfig("a", kIndexes), true);
+    TableCursor table(new MemoryTable(someRows()));
+    File file;
+    file.open("elsewhere", File::RandomWriteNew);
+    const auto interfere = [&] {
+        EXPECT_THROW(list.write(), File_Cant_Write);
+        EXPECT_THROW(list.build(&table), File_Cant_Write);
+    };
+    BuildLog built;
+    built.interval = 1;
+    built.meanwhile = [&] {
+        interfere();
+        for (unsigned n = 0; n < 2 && built.reports.size() > 1; ++n) {
+            EXPECT_THROW(list.openIndex(n).write(&file), File_Cant_Write);
+        }
+    };
+    WriteLog written;
+    written.meanwhile = interfere;
+    EXPECT_TRUE(list.build(&table, &built));
+    EXPECT_NE(list.openIndex(0).write(&file, &written), File::errorPosition);
+    EXPECT_TRUE(list.write(&written));
+    EXPECT_EQ(dumpAll(IndexList(listConfig("a"), false)), kAllIndexes);
+}
+
+TEST_F(IndexListTest, AMissingIndexIsEmptyWhateverBecameOfAnEarlierOne) {
+    const auto a = makeList("a", kIndexes, someRows());
+    const auto b = makeList("b", kIndexes, someRows());
+    for (const char* tag : {"unknown", "odd"}) {
+        Index& index = a->openIndex(tag);
+        index = b->openIndex("name");
+        EXPECT_TRUE(!a->openIndex("other") && !b->openIndex(tag) && !std::as_const(*a).openIndex(tag)) << tag;
+        EXPECT_EQ(index.getTermCount(), 3);
+        EXPECT_TRUE(!a->openIndex(tag)) << tag;
+    }
+}
+
+TEST_F(IndexListTest, ABuildThatReachesNoneOfTheRecordsAnswersFalse) {
+    IndexList list(listConfig("a", "<index tag='text' type='string'/>"), true);
+    const RefListCursor first = Index().eval("<all/>", 1);
+    writeStore({{{kDown, kText, "A"}, {kUp}}, {}});
+    SCursor cursor(storeConfig());
+    SCursor culled = Cull(cursor, first, 1);
+    EXPECT_FALSE(list.build(&culled));
+    EXPECT_TRUE(list.build(&cursor));
+    EXPECT_FALSE(list.build(&cursor));
+    EXPECT_EQ(cursor.next(), kUp);
+    EXPECT_TRUE(cursor.move(SCursor::AXIS_LEVEL_ABS, 1) && list.build(&cursor));
+
+    writeStore({});
+    cursor = SCursor(storeConfig());
+    EXPECT_TRUE(list.build(&cursor) && cursor.next() == kUp && list.build(&cursor));
+}
+
+TEST_F(IndexListTest, ACallbackMayBuildAnotherListFromTheSameCursor) {
+    writeStore({{{kDown, kText, "A"}, {kUp}}, {{kDown, kText, "B"}, {kUp}}});
+    const std::string indexes = "<index tag='text' type='string'/>";
+    SCursor cursor(storeConfig());
+    BuildLog log;
+    log.interval = 1;
+    log.meanwhile = [&] {
+        IndexList(listConfig("b", indexes), true).build(&cursor);
+        cursor.move(SCursor::AXIS_LEVEL_ABS, 1);
+        cursor.move(SCursor::AXIS_LEVEL_ABS, 0);
+    };
+    IndexList list(listConfig("a", indexes), true);
+    EXPECT_TRUE(list.build(&cursor, &log) && list.write());
+    EXPECT_EQ(dumpAll(IndexList(listConfig("a"), false)), "[A:0 B:1]");
 }
 
 TEST_F(IndexListTest, TableThatStopsShortOrIsTooLongFailsTheBuild) {
@@ -202,6 +285,26 @@ TEST_F(IndexListTest, UniqueIndexReportsATemporaryFileItCannotMake) {
     EXPECT_THROW(list.build(&table), File_Cant_Open);
 }
 
+TEST_F(IndexListTest, UniqueIndexPassesOverNamesThatAreHeldOrLinked) {
+    // The numbers go on from those of earlier tests in this process.
+    std::filesystem::create_directory("first");
+    std::filesystem::current_path("first");
+    makeList("../a", kIndexes, someRows());
+    const int last = std::stoi(std::filesystem::directory_iterator(".")->path().filename().string().substr(5));
+    const auto name = [&](int later) { return "_uniq" + std::to_string(last + later) + ".tmp"; };
+
+    File held;
+    held.open(fromStd(name(1)), File::RandomWriteNew);
+    writeFile("precious", "kept");
+    std::filesystem::create_symlink("precious", name(2));
+    std::filesystem::create_symlink("nowhere", name(3));
+    std::filesystem::create_hard_link("precious", name(4));
+    writeFile(name(5), "left over");
+    EXPECT_EQ(dumpAll(*makeList("a", kIndexes, someRows())), kAllIndexes);
+    EXPECT_TRUE(readFile("precious") == "kept" && !std::filesystem::exists("nowhere"));
+    EXPECT_EQ(readFile(name(5)), readFile(name(0)));
+}
+
 TEST_F(IndexListTest, MergeCopiesUnitesAndKeepsTheMarks) {
     const auto a = makeList("a", kIndexes, someRows());
     const MemoryTable::Row blank(4);
@@ -211,11 +314,6 @@ TEST_F(IndexListTest, MergeCopiesUnitesAndKeepsTheMarks) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "merging index 0\rmerging index 1\rmerging index 2\rmerging index 3\r");
     EXPECT_EQ(dumpAll(IndexList(listConfig("m"), false)), "[:3 A:1,4 B:0,2 C:1][10:1 20:2 30:0][-][]");
-
-    const auto shorter = makeList("c", "<index type='string'/>", someRows());
-    EXPECT_THROW(IndexList::merge(listConfig("m"), {a.get(), shorter.get()}), Bounds_Error);
-    EXPECT_FALSE(IndexList::merge(listConfig("m", "<index type='signed'/>"), {a.get()}));
-    EXPECT_FALSE(IndexList::merge(String("<other/>"), {a.get()}));
 }
 
 Configuration rangeConfig(const std::string& name, const std::string& indexes) {
@@ -225,8 +323,45 @@ Configuration rangeConfig(const std::string& name, const std::string& indexes) {
 TEST_F(IndexListTest, RangeEmptiesTheNamedIndexesAndCopiesTheRest) {
     const auto list = makeList("a", kIndexes, someRows());
     const std::string cut = "<index tag='name' type='string' range='10'/>" + kIndexes.substr(kIndexes.find("/>") + 2);
+    // Another list takes over the names meanwhile.
+    makeList("b", kIndexes, {{"Z", cell(99), "x", "y"}});
+    std::filesystem::rename("b.ii", "a.ii");
+    std::filesystem::rename("b.id", "a.id");
     EXPECT_TRUE(list->range(rangeConfig("r", cut)));
     EXPECT_EQ(dumpAll(IndexList(listConfig("r"), false)), "[][10:1 20:2 30:0][-][]");
+}
+
+TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
+    const auto a = makeList("a", kIndexes, someRows());
+    const auto shorter = makeList("shorter", "<index type='string'/>", someRows());
+    const auto numbers = makeList("numbers", "<index type='signed'/>", someRows());
+    const auto cut = makeList("cut", kIndexes, someRows());
+    std::filesystem::resize_file("cut.id", std::filesystem::file_size("cut.id") - 1);
+    TableCursor table(new MemoryTable(someRows()));
+    IndexList writer(listConfig("writer", kIndexes), true);
+    const Configuration target = listConfig("out");
+    const auto isIntact = [] { return dumpAll(IndexList(listConfig("out"), false)) == kAllIndexes; };
+    makeList("out", kIndexes, someRows());
+
+    EXPECT_FALSE(IndexList::merge(String("<other/>"), {a.get()}));
+    EXPECT_FALSE(IndexList::merge(target, {shorter.get(), numbers.get()}));
+    EXPECT_FALSE(IndexList::merge(listConfig("out", "<index type='signed'/>"), {a.get()}));
+    EXPECT_FALSE(IndexList::merge(target, {&writer}));
+    EXPECT_THROW(IndexList::merge(target, {a.get(), shorter.get()}), Bounds_Error);
+    EXPECT_THROW(IndexList::merge(target, {cut.get()}), File_Corrupt);
+    ASSERT_TRUE(isIntact());
+
+    ASSERT_TRUE(writer.build(&table) && writer.write());
+    EXPECT_THROW(writer.range(rangeConfig("out", kIndexes)), IndexList::cantOpen);
+    EXPECT_THROW(a->range(rangeConfig("out", "<index tag='name' range='1'/>")), Collator::CantCreate);
+    EXPECT_FALSE(cut->range(rangeConfig("out", kIndexes)));
+    ASSERT_TRUE(isIntact());
+
+    for (const QString data : {"nowhere/out.id", "writer.id", "out.ii"}) {
+        EXPECT_THAT(whyItCannotOpen(String("<index_list ii='out.ii' id='" + data + "'/>"), true),
+                    testing::EndsWith("for sequential write new)."));
+    }
+    EXPECT_TRUE(isIntact());
 }
 
 TEST_F(IndexListTest, TargetMayNotBeASourceUnderAnyName) {

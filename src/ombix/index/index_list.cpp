@@ -4,6 +4,17 @@
 
 namespace Ombix {
 
+namespace {
+
+const Index& orEmpty(const Index* index) {
+    // Never destroyed, so that a host's static destructors can still use it.
+    alignas(Index) static std::array<std::byte, sizeof(Index)> storage;
+    static const Index* const empty = new (storage.data()) Index;
+    return index ? *index : *empty;
+}
+
+}  // namespace
+
 IndexList::cantOpen::cantOpen(const Configuration& cfg, const Exception& cause)
     : Exception("Cannot open index list from configuration \"%1\".", cause) {
     addParam(Configuration(cfg).toString());
@@ -30,19 +41,21 @@ Configuration IndexList::getIndexConfig(unsigned n) const {
 }
 
 Index& IndexList::openIndex(unsigned n, Configuration cfg) {
-    return impl_->openIndex(n, cfg);
+    Index* index = impl_->openIndex(n, cfg);
+    return index ? *index : impl_->standInFor(String().setNum(n));
 }
 
 const Index& IndexList::openIndex(unsigned n, Configuration cfg) const {
-    return impl_->openIndex(n, cfg);
+    return orEmpty(impl_->openIndex(n, cfg));
 }
 
 Index& IndexList::openIndex(const String& tag, unsigned* n, Configuration cfg) {
-    return impl_->openIndex(tag, n, cfg);
+    Index* index = impl_->openIndex(tag, n, cfg);
+    return index ? *index : impl_->standInFor(tag);
 }
 
 const Index& IndexList::openIndex(const String& tag, unsigned* n, Configuration cfg) const {
-    return impl_->openIndex(tag, n, cfg);
+    return orEmpty(impl_->openIndex(tag, n, cfg));
 }
 
 bool IndexList::build(TableCursor* table, buildStatus* status, Index::writeStatus* /*unused*/) {
@@ -51,8 +64,7 @@ bool IndexList::build(TableCursor* table, buildStatus* status, Index::writeStatu
 }
 
 bool IndexList::build(SCursor* cursor, buildStatus* status, Index::writeStatus* /*unused*/) {
-    impl_->build(*cursor, status);
-    return true;
+    return impl_->build(*cursor, status);
 }
 
 bool IndexList::write(Index::writeStatus* status) {

@@ -60,18 +60,21 @@ public:
     [[nodiscard]] RefListCursor eval(QDomNode query, std::uint64_t docCount) const;
 
     // A build fills the indexes in memory, in place of any earlier build's, and answers true even if `status` stopped
-    // it. A list that is open for reading, or written already, throws `File_Cant_Write`. The last argument is ignored.
+    // it. A list that is open for reading, or written already, throws `File_Cant_Write`. So does building or writing
+    // a list, or writing one of its indexes, from the callback of its build. The last argument is ignored.
 
     /// Column i feeds index i.
     bool build(TableCursor* table, buildStatus* status = nullptr, Index::writeStatus* = nullptr);
-    /// An element kind feeds the index whose full tag is its dotted name.
+    /// An element kind feeds the index whose full tag is its dotted name. False if the source has records and none of
+    /// their elements was reached: the cursor is at its end, or is culled.
     bool build(SCursor* cursor, buildStatus* status = nullptr, Index::writeStatus* = nullptr);
 
     /// Writes what was built. When it answers, with true, both files are on the disk; a failure throws
     /// `File_Cant_Write`. A second call changes nothing: it answers true after a success, and throws after a failure.
     bool write(Index::writeStatus* status = nullptr);
 
-    // These two write a new list, which must not share a file with a source. True means that it is on the disk.
+    // These two write a new list from lists that are open for reading; it must not share a file with them. True means
+    // that it is on the disk. What can be refused beforehand is, and leaves an existing target as it was.
 
     /// Index i of the "index_list" in `cfg` unites index i of all `lists`, whose references must count the same
     /// records. False if there is no such element, if key types differ (its own included), or if copying fails.

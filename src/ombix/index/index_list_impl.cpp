@@ -4,13 +4,6 @@ namespace Ombix {
 
 namespace {
 
-/// Never destroyed, so that a host's static destructors can still use it.
-Index& sharedEmptyIndex() {
-    alignas(Index) static std::array<std::byte, sizeof(Index)> storage;
-    static auto* const empty = new (storage.data()) Index;
-    return *empty;
-}
-
 void checkBelow(unsigned n, std::size_t count) {
     if (n >= count) {
         throw Bounds_Error(n, static_cast<unsigned>(count - 1));
@@ -47,6 +40,7 @@ indexListImpl::indexListImpl(Configuration* config, bool writable) {
         *config = stored.config;
         recordCount_ = stored.recordCount;
         descriptors_ = std::move(stored.descriptors);
+        state_ = State::Readable;
     }
     findIndexes(*config);
 }
@@ -84,13 +78,13 @@ const indexDesc& indexListImpl::descriptor(unsigned n) const {
     return descriptors_[n];
 }
 
-Index& indexListImpl::openIndex(unsigned n, const Configuration& cfg) {
+Index* indexListImpl::openIndex(unsigned n, const Configuration& cfg) {
     if (n < indexes_.size() && !!indexes_[n]) {
-        return indexes_[n];
+        return &indexes_[n];
     }
     const std::uint64_t trailerPos = descriptor(n).value;
     if (trailerPos == kNotWritten) {
-        return sharedEmptyIndex();
+        return nullptr;
     }
     const Index index(!cfg && n < configurations_.size() ? configurations_[n] : cfg, &files_.data, trailerPos,
                       maxRef());
@@ -100,13 +94,13 @@ Index& indexListImpl::openIndex(unsigned n, const Configuration& cfg) {
         configurations_[n] = cfg;
     }
     indexes_.resize(std::max(indexes_.size(), count));
-    return indexes_[n] = index;
+    return &(indexes_[n] = index);
 }
 
-Index& indexListImpl::openIndex(const String& tag, unsigned* n, const Configuration& cfg) {
+Index* indexListImpl::openIndex(const String& tag, unsigned* n, const Configuration& cfg) {
     const auto found = tags_.find(tag);
     if (found == tags_.end()) {
-        return sharedEmptyIndex();
+        return nullptr;
     }
     if (n) {
         *n = found->second;

@@ -23,11 +23,14 @@ public:
 
     [[nodiscard]] unsigned getCount() const;
     [[nodiscard]] Configuration getIndexConfig(unsigned n) const;
-    Index& openIndex(unsigned n, const Configuration& cfg);
-    Index& openIndex(const String& tag, unsigned* n, const Configuration& cfg);
+    // Null for an index that was not written, and for an unknown tag.
+    Index* openIndex(unsigned n, const Configuration& cfg);
+    Index* openIndex(const String& tag, unsigned* n, const Configuration& cfg);
+    /// An empty index that a host may assign to. Each name has its own, which is emptied whenever it is handed out.
+    Index& standInFor(const String& name) { return standIns_[name] = Index(); }
 
     void build(TableCursor& table, IndexList::buildStatus* status);
-    void build(SCursor& cursor, IndexList::buildStatus* status);
+    bool build(SCursor& cursor, IndexList::buildStatus* status);
 
     void write(const Configuration& config, Index::writeStatus* status);
     static bool merge(const Configuration& target, const std::vector<indexListImpl*>& sources);
@@ -38,7 +41,8 @@ private:
     class buildIndexList;
 
     enum class State {
-        Fixed,  ///< open for reading, not open at all, or spoilt by a failed write
+        Unusable,  ///< not open, being written, or spoilt by a failed write
+        Readable,
         Writable,
         Written,
     };
@@ -54,17 +58,20 @@ private:
     LoadIndex* loadIndex(unsigned n);
     void releasePools();
 
-    /// Appends the union of the sources' index `n` to this list, which is being made by a merge.
+    // On the list that a merge makes. The first touches no file.
+    [[nodiscard]] bool canMerge(unsigned n, const std::vector<indexListImpl*>& sources) const;
+    /// Appends the union of the sources' index `n`.
     bool mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources);
 
     ListFiles files_;
-    State state_ = State::Fixed;
+    State state_ = State::Unusable;
     std::uint64_t recordCount_ = 0;
     std::vector<indexDesc> descriptors_;
 
     std::deque<Configuration> configurations_;  ///< of the "index" elements, each with its full tag
     std::map<String, unsigned> tags_;
     std::deque<Index> indexes_;  ///< growing leaves the references that were handed out valid
+    std::map<String, Index> standIns_;
 
     buildPools pools_;
     std::vector<SharedPointer<LoadIndex>> built_;

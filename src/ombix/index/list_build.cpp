@@ -44,8 +44,11 @@ public:
     indexATerm(std::uint64_t* recordCount, IndexList::buildStatus* status)
         : recordCount_(recordCount), progress_(status) {}
 
+    [[nodiscard]] bool wasCalled() const { return wasCalled_; }
+
     bool onNode(std::vector<std::uint64_t>& position, Ref<unsigned char> content,
                 SCursor::classTreeNodeInfo info) override {
+        wasCalled_ = true;
         auto* index = static_cast<LoadIndex*>(static_cast<void*>(info));
         if (!content.data || content.length == 0 || !index) {
             return true;
@@ -63,7 +66,13 @@ private:
     std::uint64_t* recordCount_;
     Progress progress_;
     std::uint64_t occurrences_ = 0;
+    bool wasCalled_ = false;
 };
+
+bool hasRecords(SCursor copy) {
+    copy.move(SCursor::AXIS_LEVEL_ABS, 0);
+    return copy.move(SCursor::AXIS_LEVEL_ABS, 1);
+}
 
 }  // namespace
 
@@ -105,6 +114,7 @@ LoadIndex* indexListImpl::loadIndex(unsigned n) {
 }
 
 void indexListImpl::build(TableCursor& table, IndexList::buildStatus* status) {
+    const PoolUse use(&pools_, &files_.data);
     startBuild();
     Progress progress(status);
     const std::uint64_t rowCount = table.getRowCount();
@@ -137,12 +147,15 @@ void indexListImpl::build(TableCursor& table, IndexList::buildStatus* status) {
     }
 }
 
-void indexListImpl::build(SCursor& cursor, IndexList::buildStatus* status) {
+bool indexListImpl::build(SCursor& cursor, IndexList::buildStatus* status) {
+    const PoolUse use(&pools_, &files_.data);
     startBuild();
+    // The first report comes before the words are set, since the callback might change them.
+    indexATerm feeder(&recordCount_, status);
     buildIndexList matcher(*this);
     cursor.classTreeTraverse(&matcher);
-    indexATerm feeder(&recordCount_, status);
     cursor.traverse(feeder);
+    return feeder.wasCalled() || !hasRecords(cursor);
 }
 
 }  // namespace Ombix

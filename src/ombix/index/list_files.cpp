@@ -34,10 +34,6 @@ void ListFiles::open(const Configuration& paths) {
     openBoth(paths.getValue("ii"), paths.getValue("id"), File::RandomRead, paths);
 }
 
-void ListFiles::reopen(const ListFiles& other, const Configuration& cfg) {
-    openBoth(other.info.getName(), other.data.getName(), File::SequentialRead, cfg);
-}
-
 void ListFiles::create(const Configuration& paths, const Configuration& stored,
                        const std::vector<const ListFiles*>& sources) {
     const String infoPath = paths.getValue("ii");
@@ -49,6 +45,12 @@ void ListFiles::create(const Configuration& paths, const Configuration& stored,
                 if (source->info.isAt(path) || source->data.isAt(path)) {
                     throw File_Cant_Open(path, File::SequentialWriteNew);
                 }
+            }
+        }
+        // A trial in a mode that keeps what they hold.
+        for (const auto& [file, path] : {std::pair(&info, infoPath), {&data, dataPath}}) {
+            if (!file->open(path, File::SequentialWrite)) {
+                throw File_Cant_Open(path, File::SequentialWriteNew);
             }
         }
     } catch (const Exception& cause) {
@@ -91,23 +93,30 @@ const File* ListFiles::writeDescriptors(const std::vector<indexDesc>& descriptor
     return info.flush() ? nullptr : &info;
 }
 
+bool ListFiles::canCopyBody(const indexDesc& descriptor) {
+    if (!descriptor.hasBody()) {
+        return true;
+    }
+    const std::uint64_t length = lengthOrThrow(&data);
+    if (descriptor.offset > length || descriptor.length > length - descriptor.offset) {
+        return false;
+    }
+    // Unless the body lies wholly in what is copied, the copy would take its neighbours' bytes for its own.
+    indexTrailer trailer;
+    trailer.readIndexTrailer(&data, descriptor.value);
+    checkSound(trailer.base >= descriptor.offset && data.getPos() <= descriptor.offset + descriptor.length, &data);
+    return true;
+}
+
 bool ListFiles::copyBody(indexDesc& descriptor, ListFiles& target) {
     const indexDesc original = descriptor;
     descriptor = {target.data.getPos(), original.value, 0};
     if (!original.hasBody()) {
         return true;
     }
-    if (!data.seek(original.offset) || !data.copy(&target.data, original.length)) {
-        return false;
-    }
-    // Unless the body lay wholly in what was copied, the copy would take its neighbours' bytes for its own.
-    indexTrailer trailer;
-    trailer.readIndexTrailer(&data, original.value);
-    checkSound(trailer.base >= original.offset && data.getPos() <= original.offset + original.length, &data);
-
     descriptor.value = descriptor.offset + (original.value - original.offset);
     descriptor.length = original.length;
-    return true;
+    return data.seek(original.offset) && data.copy(&target.data, original.length);
 }
 
 }  // namespace Ombix

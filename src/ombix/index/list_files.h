@@ -45,12 +45,10 @@ class ListFiles {
 public:
     // Both open the "ii" and "id" of `paths`, or throw `IndexList::cantOpen`.
     void open(const Configuration& paths);
-    /// Touches no file if `stored`, the configuration that will be written, could not be read back, or if one of
-    /// the paths leads to a file of `sources`.
+    /// Empties no file unless both open, `stored`, the configuration that will be written, can be read back, and
+    /// neither path leads to a file of `sources`.
     void create(const Configuration& paths, const Configuration& stored,
                 const std::vector<const ListFiles*>& sources = {});
-    /// Opens the files of `other` once more, to be read from start to end. `cfg` names the list in errors.
-    void reopen(const ListFiles& other, const Configuration& cfg);
 
     /// Throws `File_Corrupt`, or `XML_Error` for the configuration.
     ListInfo readInfo();
@@ -59,7 +57,9 @@ public:
     /// Completes both files. Returns the one that could not be completed, or null.
     const File* writeDescriptors(const std::vector<indexDesc>& descriptors);
 
-    /// Appends a body to the data file of `target`, and makes `descriptor` describe the copy. False if that fails.
+    /// Whether the data file has all that `descriptor` names. Throws `File_Corrupt` if the body reaches beyond that.
+    [[nodiscard]] bool canCopyBody(const indexDesc& descriptor);
+    /// Appends such a body to the data file of `target`, and makes `descriptor` describe the copy. False if that fails.
     bool copyBody(indexDesc& descriptor, ListFiles& target);
 
     File info;

@@ -43,7 +43,8 @@ void indexListImpl::write(const Configuration& config, Index::writeStatus* statu
     if (state_ == State::Written) {
         return;
     }
-    checkWritten(std::exchange(state_, State::Fixed) == State::Writable, &files_.info);
+    checkWritten(state_ == State::Writable && !pools_.isInUse, &files_.info);
+    state_ = State::Unusable;  // unless all of this succeeds
     files_.writePrefix(config, recordCount_);
 
     std::vector<indexDesc> written(built_.size(), {.value = kNotWritten});
@@ -80,11 +81,19 @@ bool indexListImpl::merge(const Configuration& target, const std::vector<indexLi
         indexCount = std::max(indexCount, source->getCount());
     }
     indexListImpl merged;
-    merged.files_.create(target, target, sourceFiles);
-    merged.files_.writePrefix(target, recordCount);
     merged.findIndexes(target);
     merged.configurations_.resize(indexCount);
+    for (unsigned n = 0; n < indexCount; ++n) {
+        if (!merged.canMerge(n, sources)) {
+            return false;
+        }
+    }
+    if (std::any_of(sources.begin(), sources.end(), [](auto* source) { return source->state_ != State::Readable; })) {
+        return false;
+    }
 
+    merged.files_.create(target, target, sourceFiles);
+    merged.files_.writePrefix(target, recordCount);
     for (unsigned n = 0; n < indexCount; ++n) {
         std::printf("merging index %u\r", n);
         if (!merged.mergeIndex(n, sources)) {
@@ -94,13 +103,28 @@ bool indexListImpl::merge(const Configuration& target, const std::vector<indexLi
     return !merged.files_.writeDescriptors(merged.descriptors_);
 }
 
+bool indexListImpl::canMerge(unsigned n, const std::vector<indexListImpl*>& sources) const {
+    std::vector<indexListImpl*> holders;
+    std::copy_if(sources.begin(), sources.end(), std::back_inserter(holders),
+                 [n](const indexListImpl* source) { return source->descriptor(n).hasBody(); });
+    if (holders.empty()) {
+        return true;
+    }
+    const Index& first = *holders.front()->openIndex(n, Configuration());
+    const auto fitsFirst = [&](indexListImpl* holder) {
+        return fits(first, holder->openIndex(n, Configuration())->getConfig());
+    };
+    return std::all_of(holders.begin(), holders.end(), fitsFirst) && fits(first, configurations_[n]) &&
+           (holders.size() > 1 || holders.front()->files_.canCopyBody(holders.front()->descriptor(n)));
+}
+
 bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources) {
     indexDesc& merged = descriptors_.emplace_back(indexDesc{files_.data.getPos(), kNotWritten, 0});
     std::vector<Index> bodies;
     indexListImpl* holder = nullptr;
     for (indexListImpl* source : sources) {
         if (source->descriptor(n).hasBody()) {
-            bodies.push_back(source->openIndex(n, Configuration()));
+            bodies.push_back(*source->openIndex(n, Configuration()));
             holder = source;
         } else if (source->descriptor(n).value == kNoTerms) {
             merged.value = kNoTerms;
@@ -108,9 +132,6 @@ bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& so
     }
     if (bodies.empty()) {
         return true;
-    }
-    if (!fits(bodies.front(), configurations_[n])) {
-        return false;
     }
     if (bodies.size() == 1) {
         merged = holder->descriptor(n);
@@ -122,27 +143,37 @@ bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& so
 }
 
 bool indexListImpl::range(const Configuration& config, const Configuration& cfg, Index::writeStatus* status) {
-    ListFiles source;
-    source.reopen(files_, config);
-    ListFiles target;
-    target.create(cfg.findTag("range"), cfg, {&files_, &source});
-    target.writePrefix(cfg, recordCount_);
-
+    if (state_ != State::Readable) {
+        throw IndexList::cantOpen(config, File_Cant_Open(files_.info.getName(), File::SequentialRead));
+    }
     makeRange matcher(cfg);
     config.traverse(&matcher, Configuration::kAllDepths);
     matcher.counterparts.resize(descriptors_.size());
 
+    // Whatever can be refused is, before the target is touched.
+    std::vector<std::unique_ptr<ReadIndex>> cut(descriptors_.size());
+    for (std::size_t n = 0; n < descriptors_.size(); ++n) {
+        bool isCut = false;
+        matcher.counterparts[n].getValueInt("range", 0, &isCut);
+        if (isCut && descriptors_[n].hasBody()) {
+            cut[n] =
+                std::make_unique<ReadIndex>(matcher.counterparts[n], &files_.data, descriptors_[n].value, maxRef());
+        } else if (!files_.canCopyBody(descriptors_[n])) {
+            return false;
+        }
+    }
+
+    ListFiles target;
+    target.create(cfg.findTag("range"), cfg, {&files_});
+    target.writePrefix(cfg, recordCount_);
     std::vector<indexDesc> descriptors = descriptors_;
     for (std::size_t n = 0; n < descriptors.size(); ++n) {
         indexDesc& descriptor = descriptors[n];
-        bool isCut = false;
-        const std::int64_t range = matcher.counterparts[n].getValueInt("range", 0, &isCut);
-        if (isCut && descriptor.hasBody()) {
-            const ReadIndex index(matcher.counterparts[n], &source.data, descriptor.value, maxRef());
+        if (cut[n]) {
             descriptor.offset = target.data.getPos();
-            descriptor.value = index.range(&target.data, range, status);
+            descriptor.value = cut[n]->range(&target.data, matcher.counterparts[n].getValueInt("range"), status);
             descriptor.length = target.data.getPos() - descriptor.offset;
-        } else if (!source.copyBody(descriptor, target)) {
+        } else if (!files_.copyBody(descriptor, target)) {
             return false;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "ombix/index/collator/collator_factory.h"
 #include "ombix/index/dict/dict_unique.h"
+#include "ombix/util/system_file.h"
 
 namespace Ombix {
 
@@ -11,7 +12,26 @@ namespace {
 
 constinit std::atomic<unsigned> uniqFileCounter{0};
 
+/// Passes over the names that cannot be had: another process is writing to them, or they are links.
+void openNextUniqFile(File& file) {
+    while (!file.openScratch(QString::asprintf("_uniq%u.tmp", uniqFileCounter++))) {
+        if (!SystemFile::exists(file.getName())) {
+            throw File_Cant_Open(file.getName(), File::SequentialWriteNew);
+        }
+    }
+}
+
 }  // namespace
+
+PoolUse::PoolUse(buildPools* pools, const File* file) : pools_(pools) {
+    checkWritten(!pools || !std::exchange(pools->isInUse, true), file);
+}
+
+PoolUse::~PoolUse() {
+    if (pools_) {
+        pools_->isInUse = false;
+    }
+}
 
 /// Shows the keys of the hash table, but not their lists.
 class LoadIndex::Iter final : public Index::Iter::Impl {
@@ -45,7 +65,7 @@ LoadIndex::LoadIndex(const Configuration& cfg, buildPools* pools)
       pools_(pools ? pools : ownPools_.get()),
       terms_(collator()) {
     if (unique_ && pools) {
-        openOrThrow(pairs_, QString::asprintf("_uniq%u.tmp", uniqFileCounter++), File::SequentialWriteNew);
+        openNextUniqFile(pairs_);
     }
 }
 
@@ -85,6 +105,7 @@ Index::Iter::Impl* LoadIndex::beginAdd(const Key& key, bool* added) {
 }
 
 std::uint64_t LoadIndex::write(File* file, Index::writeStatus* status) {
+    const PoolUse use(pools_, file);
     writeATerm writer(file, collator(), format_, status);
     const bool isComplete = unique_ ? writePairs(writer) : pools_ && writeTerms(writer);
     return isComplete ? writer.finish() : kNotWritten;

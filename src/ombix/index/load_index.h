@@ -5,6 +5,19 @@
 
 namespace Ombix {
 
+/// Marks pools as being filled or written out while it lives, so that a host's callback cannot start to do either.
+class PoolUse {
+public:
+    /// Throws `File_Cant_Write` for `file` if they are in use already. `pools` may be null.
+    PoolUse(buildPools* pools, const File* file);
+    PoolUse(const PoolUse&) = delete;
+    PoolUse& operator=(const PoolUse&) = delete;
+    ~PoolUse();
+
+private:
+    buildPools* pools_;
+};
+
 /// The side of an index that a build fills.
 ///
 /// An ordinary one keeps its terms in a hash table and their lists in pools. A "unique" one, which expects a record

@@ -145,6 +145,7 @@ struct buildPools {
     BytePool keys;
     ListNodePool nodes;
     ListPagePool pages;
+    bool isInUse = false;  ///< see `PoolUse`
 };
 
 }  // namespace Ombix
