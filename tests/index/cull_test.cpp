@@ -154,6 +154,24 @@ TEST_F(Culling, DamageMattersOnlyInListedRecords) {
     EXPECT_EQ(table.getCellStr(0), "7000");
 }
 
+TEST_F(Culling, TheWayOutOfARecordReadsNoEarlierPageAgain) {
+    // Enough pages that the first has left the file's buffer when the last is read.
+    writeNumbered(5 * 2048);
+    const SCursor store(storeConfig());
+    SCursor plain = store;
+    SCursor culled = Cull(store, listOf({2048, 9000, 9001}), 1);
+    const auto firstField = [](SCursor& cursor, std::int64_t record) {
+        EXPECT_TRUE(cursor.move(kLevel, 0) && cursor.move(kLevel, 1) && cursor.move(kRecord, record));
+        return takeText(cursor);
+    };
+    EXPECT_EQ(firstField(plain, 9000) + firstField(culled, 1), "90009000");
+
+    const auto lastPage = loadAs<std::uint64_t>(asBytes(readFile("s.di")).data + 12 + 8 * 4);
+    writeFile("s.dd", readFile("s.dd").replace(0, lastPage, lastPage, '\xFF'));
+    EXPECT_EQ(firstField(plain, 9001) + firstField(culled, 2), "90019001");
+    EXPECT_THROW(firstField(plain, 0), File_Corrupt);
+}
+
 TEST_F(Culling, AnEmptyListShowsNothing) {
     writeNumbered(2);
     writeFile("s.xml", asStd(storeConfig().toString()));

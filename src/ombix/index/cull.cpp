@@ -11,13 +11,20 @@ namespace {
 /// A reference list by position.
 class Selection {
 public:
-    explicit Selection(RefListCursor list) : list_(std::move(list)), count_(list_.getCount()) { list_.move(0, false); }
+    explicit Selection(RefListCursor list) : list_(std::move(list)), count_(list_.getCount()) {
+        list_.move(0, false);
+        first_ = *list_;
+    }
 
     [[nodiscard]] std::uint64_t count() const { return count_; }
 
     std::optional<std::uint64_t> at(std::uint64_t position) {
         if (position >= count_) {
             return std::nullopt;
+        }
+        // Every way back into the records leads over the first, and should not lose the place in the list.
+        if (position == 0) {
+            return first_;
         }
         const bool isNext = position == list_.getPosition() + 1;
         const bool moved = isNext ? list_.move(1, true) : list_.move(static_cast<std::int64_t>(position), false);
@@ -27,6 +34,7 @@ public:
 private:
     RefListCursor list_;
     std::uint64_t count_;
+    std::uint64_t first_ = 0;
 };
 
 class Culled_SCursor final : public SCursor::Impl {

@@ -109,6 +109,7 @@ void stdCursor<T>::findRecord() {
                        Kind* kind = root_.find(path);
                        return kind ? &kind->info : nullptr;
                    });
+        soundPages_.insert(page);
     }
     for (unsigned passed = page_.nearestReachable(index); passed < index; ++passed) {
         page_.beginRecord(passed);
@@ -150,7 +151,10 @@ bool stdCursor<T>::enterRecord(std::uint64_t n) {
     state_ = State::InRecord;
     record_ = n;
     standOnRoot();
-    return inRecord([] { return true; });
+    // A page is loaded at once so that damage shows. One that has passed that test waits until it is read, because the
+    // way from inside one record to another leads through the first record.
+    const std::uint64_t page = n / header_.recordsPerPage;
+    return (!page_.holds(page) && soundPages_.contains(page)) || inRecord([] { return true; });
 }
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <unordered_set>
 
 #include "ombix/data/class_tree.h"
 #include "ombix/data/store/page_reader.h"
@@ -85,6 +86,7 @@ private:
     StoreHeader header_;
     classTreeNode<T> root_;
     PageReader page_;
+    std::unordered_set<std::uint64_t> soundPages_;  ///< those that have been loaded
 
     State state_ = State::Outside;
     std::optional<std::uint64_t> record_;
