@@ -318,6 +318,54 @@ TEST_F(RefListTest, PagingThroughAListCanGoBack) {
     EXPECT_EQ(visitor.seen, 453459);
 }
 
+TEST_F(RefListTest, TestsAndVisitsThatKeepStartingOverStopReadingTheFile) {
+    Refs refs;
+    while (refs.size() < 20000) {
+        refs.push_back(7 * refs.size());
+    }
+    const StoredList stored = store(refs, false, 3 * kPage);
+    RefListCursor tested = new RLC_Index(stored);
+    RefListCursor paged = new RLC_Index(stored);
+    RefListCursor complemented;
+    struct : RefListCursor::forEachRef {
+        bool onRef(const std::uint64_t* ref, unsigned) override { return (last = *ref) != kNoRef; }
+        std::uint64_t last = 0;
+    } visitor;
+    for (std::uint64_t position = refs.size() - 1; position > 19000; position -= 10) {
+        if (position == 19499) {
+            complemented = tested;
+            complemented.opNot(9);
+            EXPECT_TRUE(complemented.hasRef(8) && !complemented.hasRef(7));
+            file_.close();
+        }
+        std::uint64_t found = 0;
+        ASSERT_TRUE(tested.hasRef(7 * position, &found) && found == position && !tested.hasRef(7 * position + 1));
+        ASSERT_TRUE(paged.forEach(&visitor, position - 9, 10) && visitor.last == 7 * position);
+    }
+    EXPECT_TRUE(*tested == 0 && *paged == 0);
+}
+
+TEST_F(RefListTest, InterleavedListsUniteOverManyPagesAndAroundFullOnes) {
+    constexpr std::uint64_t kPages = 700;
+    std::vector<StoredList> lists;
+    for (std::uint64_t bit = 0; bit < 4; ++bit) {
+        Refs refs;
+        for (std::uint64_t page = 0; page < kPages; ++page) {
+            refs.push_back(page * kPage + bit);
+        }
+        lists.push_back(store(refs, false, kPages * kPage));
+    }
+    Refs run(2 * kPage);
+    std::iota(run.begin(), run.end(), 600 * kPage);
+    lists.insert(lists.end() - 1, store(run, true, kPages * kPage));
+
+    auto next = lists.begin();
+    const RefListCursor united =
+        RLC_Index::range([&](StoredList& list) { return next != lists.end() && (list = *next++).file; });
+    EXPECT_EQ(united.getCount(), 4 * (kPages - 2) + 2 * kPage);
+    EXPECT_EQ(refsOf(united).size(), united.getCount());
+}
+
 TEST_F(RefListTest, DamageThrowsAndLeavesTheCursorInPlace) {
     EXPECT_THROW(fromBytes("\xFF", false), File_Corrupt);
     EXPECT_THROW(fromBytes("\xFF\xFF\xFF\xFF\x01", false), File_Corrupt);

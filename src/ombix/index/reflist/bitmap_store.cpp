@@ -11,6 +11,8 @@ namespace {
 using Store = RLC_Bitmap::references;
 
 constexpr std::uint64_t kAllPages = kNoRef / Store::PAGE_BITS + 1;
+/// Those of the 2^32 records that a list can cover.
+constexpr std::size_t kMaxKnownPages = 65536;
 
 /// Replaces each word by `combine(it, the other's)`, and returns the number of set bits that result.
 template <class Words, class Combine>
@@ -315,9 +317,16 @@ void Store::subtract(const references& other) {
 }
 
 Store::page* Store::filler::lookUp(std::uint64_t number) {
+    if (known_.size() < kMaxKnownPages && ++misses_ > known_.size()) {
+        known_.assign(2 * known_.size(), {});
+        slotMask_ = 2 * slotMask_ + 1;
+        misses_ = 0;
+    }
     const page* existing = target_.findPage(number);
     const bool isPointless = (existing && existing->isFull()) || (within_ && !within_->findPage(number));
-    return isPointless ? nullptr : &target_.getMutable(number);
+    page* bits = isPointless ? nullptr : &target_.getMutable(number);
+    slotOf(number) = {number, bits};
+    return bits;
 }
 
 void Store::filler::addRun(Run run) {
@@ -326,7 +335,10 @@ void Store::filler::addRun(Run run) {
         std::uint64_t done = std::min<std::uint64_t>(run.length, PAGE_BITS - from);
         if (done == PAGE_BITS) {
             done = run.length - run.length % PAGE_BITS;
-            known_.fill({});
+            // What is known of the pages that are replaced no longer holds.
+            for (std::uint64_t i = 0; i < std::min(done / PAGE_BITS, known_.size()); ++i) {
+                slotOf(run.start / PAGE_BITS + i) = {};
+            }
             target_.fillPages(run.start / PAGE_BITS, (run.start + done) / PAGE_BITS);
         } else if (page* bits = pageFor(run.start)) {
             target_.count_ += bits->setRange(from, static_cast<unsigned>(done));

@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "ombix/index/reflist/bitmap_list.h"
 #include "ombix/index/reflist/run.h"
@@ -163,17 +164,18 @@ private:
     /// The page of `ref`; null if there is no point in writing to it.
     page* pageFor(std::uint64_t ref) {
         const std::uint64_t number = ref / PAGE_BITS;
-        KnownPage& known = known_[number % known_.size()];
-        if (known.number != number) [[unlikely]] {
-            known = {number, lookUp(number)};
-        }
-        return known.bits;
+        const KnownPage& known = slotOf(number);
+        return known.number == number ? known.bits : lookUp(number);
     }
-    page* lookUp(std::uint64_t number);
+    KnownPage& slotOf(std::uint64_t number) { return known_[number & slotMask_]; }
+    [[gnu::cold]] page* lookUp(std::uint64_t number);
 
     references& target_;
     const references* within_;
-    std::array<KnownPage, 256> known_;
+    // The table doubles once it has had more misses than it has slots, so it soon has room for all pages in use.
+    unsigned slotMask_ = 15;
+    unsigned misses_ = 0;
+    std::vector<KnownPage> known_ = std::vector<KnownPage>(slotMask_ + 1);
 };
 
 template <RunSource Source>

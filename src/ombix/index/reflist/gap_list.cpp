@@ -11,6 +11,9 @@ namespace {
 
 using Store = RLC_Bitmap::references;
 
+/// What it takes to read a window of a list, or to clear a page of a bitmap, in units of decoding one run.
+constexpr std::uint64_t kSetUpCost = 256;
+
 /// One above the last reference of `store`: from there on nothing can match it.
 std::uint64_t limitOf(const Store& store) {
     return store.getLast() + 1;
@@ -56,6 +59,7 @@ void RLC_Index::Walk::skipRun() {
     Run following{kNoRef, 0};
     runs.next(following);
     position += run.length;
+    ++runsPassed;
     run = following;
 }
 
@@ -162,6 +166,8 @@ RefListCursor::Impl* RLC_Index::opNot(std::uint64_t n) {
     cursor_ = Walk(list_, notSize);
     notSize_ = notSize;
     visit_.reset();
+    decoded_.reset();
+    restartCost_ = 0;
     return this;
 }
 
@@ -197,14 +203,34 @@ void RLC_Index::op_or(RLC_Bitmap* t) {
     });
 }
 
+void RLC_Index::noteRestart(const Walk& walk) const {
+    restartCost_ += kSetUpCost + walk.runsPassed;
+}
+
+RLC_Bitmap* RLC_Index::decoded() const {
+    if (!decoded_ &&
+        restartCost_ > list_.length + kSetUpCost * std::min(list_.length, list_.maxRef / Store::PAGE_BITS)) {
+        decoded_.reset(const_cast<RLC_Index*>(this)->toBitmap());
+    }
+    return decoded_.get();
+}
+
 RefListCursor::Impl* RLC_Index::hasRef(bool* found, std::uint64_t ref, std::uint64_t* pos) const {
+    if (pos) {
+        *pos = 0;
+    }
+    if (const RLC_Bitmap* bitmap = decoded()) {
+        bitmap->hasRef(found, ref, pos);
+        return const_cast<RLC_Index*>(this);
+    }
     Walk walk(list_, notSize_);
     while (!walk.atEnd() && walk.run.end() <= ref) {
         walk.skipRun();
     }
+    noteRestart(walk);
     *found = !walk.atEnd() && walk.run.start <= ref;
-    if (pos) {
-        *pos = *found ? walk.position + (ref - walk.run.start) : 0;
+    if (*found && pos) {
+        *pos = walk.position + (ref - walk.run.start);
     }
     return const_cast<RLC_Index*>(this);
 }
@@ -218,7 +244,14 @@ RefListCursor::Impl* RLC_Index::removeRef(std::uint64_t ref) {
 }
 
 bool RLC_Index::forEach(RefListCursor::forEachRef* f, std::uint64_t from, std::uint64_t count) {
-    if (!visit_ || from < visit_->position) {
+    if (visit_ && from < visit_->position) {
+        noteRestart(*visit_);
+        visit_.reset();
+    }
+    if (!visit_) {
+        if (RLC_Bitmap* bitmap = decoded()) {
+            return bitmap->forEach(f, from, count);
+        }
         visit_.emplace(list_, notSize_);
     }
     Walk& walk = *visit_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -9,7 +10,7 @@
 namespace Ombix {
 
 /// One term's reference list, read from its file as it is walked. Whatever is more than a step forward, a test or a
-/// visit turns it into an `RLC_Bitmap`.
+/// visit turns it into an `RLC_Bitmap`. Tests and visits that keep starting over get one of their own to look into.
 class RLC_Index final : public RefListCursor::Impl {
 public:
     /// The runs of the stored references.
@@ -89,17 +90,24 @@ private:
         op_iter runs;
         Run run{kNoRef, 0};  ///< what is left of the current run, from the current reference on
         std::uint64_t position = 0;
+        std::uint64_t runsPassed = 0;
     };
 
     /// Makes the bitmap, has `operation` work on it, and hands it over.
     template <class Operation>
     RLC_Bitmap* asBitmap(Operation operation);
     [[nodiscard]] bool hasOneReference() const;
+    /// Counts the cost of a walk that is given up for one from the start.
+    void noteRestart(const Walk& walk) const;
+    /// The list as a bitmap, once starting over has cost about as much as making that; null until then.
+    RLC_Bitmap* decoded() const;
 
     StoredList list_;
     std::optional<std::uint64_t> notSize_;
     Walk cursor_;
     std::optional<Walk> visit_;  ///< where the last `forEach` stopped, so that paging through a list reads it once
+    mutable std::uint64_t restartCost_ = 0;
+    mutable std::shared_ptr<RLC_Bitmap> decoded_;  ///< never changed, so clones share it
 };
 
 }  // namespace Ombix
