@@ -100,6 +100,30 @@ TEST(OutOfMemoryTest, ABuiltListCanBeDestroyed) {
     bytesLeft = kPlenty;
 }
 
+TEST(OutOfMemoryTest, NestedIndexesAndChainsOfOrTakeLittleMemory) {
+    using namespace Ombix;
+    const QTemporaryDir directory;
+    const auto repeat = [](const char* text, int times) { return QString(text).repeated(times); };
+    const QString stored =
+        "<list>" + repeat("<index>", 250) + repeat("<a/>", 7000) + repeat("</index>", 250) + "</list>";
+    File info;
+    ASSERT_TRUE(info.open(directory.filePath("ii"), File::SequentialWriteNew) &&
+                info.write(static_cast<std::uint32_t>(8 + 2 * stored.size())) && info.writeString(stored) &&
+                info.write(std::array<char, 24>{}) && info.close());
+    bytesLeft = 64'000'000;
+    EXPECT_NO_THROW(IndexList(Configuration(QString("<index_list ii='%1' id='%1'/>").arg(info.getName())), false));
+
+    // Each range is a page of 8 KB.
+    const IndexList list(
+        Configuration("<index_list ii='" OMBIX_TEST_DATA "/quotes.ii' id='" OMBIX_TEST_DATA "/quotes.id'/>"), false);
+    QDomDocument chain;
+    chain.setContent(repeat("<or><ge index='Hour'><t>9</t></ge>", 1000) + "<all index='Hour'/>" +
+                     repeat("</or>", 1000));
+    bytesLeft = 1'000'000;
+    EXPECT_NO_THROW(EXPECT_EQ(list.eval(chain, 0).getCount(), 240));
+    bytesLeft = kPlenty;
+}
+
 TEST(OutOfMemoryTest, AThreadThatQueriesAsItEndsLeavesNoPagesBehind) {
     bytesLeft = kPlenty;
     pthread_key_t key{};

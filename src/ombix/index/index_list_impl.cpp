@@ -19,9 +19,8 @@ public:
 
     bool onElement(const Configuration& element) override {
         if (element.getTag() == "index") {
-            const String fullTag = element.getValuePath("tag");
-            list_.tags_[fullTag] = static_cast<unsigned>(list_.configurations_.size());
-            list_.configurations_.emplace_back(element).setValue("tag", fullTag);
+            list_.tags_[element.getValuePath("tag")] = static_cast<unsigned>(list_.elements_.size());
+            list_.elements_.push_back(element);
         }
         return true;
     }
@@ -69,8 +68,14 @@ unsigned indexListImpl::getCount() const {
 }
 
 Configuration indexListImpl::getIndexConfig(unsigned n) const {
-    checkBelow(n, configurations_.size());
-    return configurations_[n];
+    checkBelow(n, elements_.size());
+    if (const auto replaced = replacements_.find(n); replaced != replacements_.end()) {
+        return replaced->second;
+    }
+    const Configuration view(elements_[n]);
+    Configuration copy = view;
+    copy.setValue("tag", view.getValuePath("tag"));
+    return copy;
 }
 
 const indexDesc& indexListImpl::descriptor(unsigned n) const {
@@ -86,12 +91,11 @@ Index* indexListImpl::openIndex(unsigned n, const Configuration& cfg) {
     if (trailerPos == kNotWritten) {
         return nullptr;
     }
-    const Index index(!cfg && n < configurations_.size() ? configurations_[n] : cfg, &files_.data, trailerPos,
-                      maxRef());
+    const Index index(!cfg && n < elements_.size() ? getIndexConfig(n) : cfg, &files_.data, trailerPos, maxRef());
     const std::size_t count = std::size_t{n} + 1;
     if (!!cfg) {
-        configurations_.resize(std::max(configurations_.size(), count));
-        configurations_[n] = cfg;
+        elements_.resize(std::max(elements_.size(), count));
+        replacements_[n] = cfg;
     }
     indexes_.resize(std::max(indexes_.size(), count));
     return &(indexes_[n] = index);

@@ -68,7 +68,9 @@ private:
     std::uint64_t recordCount_ = 0;
     std::vector<indexDesc> descriptors_;
 
-    std::deque<Configuration> configurations_;  ///< of the "index" elements, each with its full tag
+    // The "index" elements inside the list's configuration. They may be nested, so none is copied until it is needed.
+    std::vector<QDomElement> elements_;
+    std::map<unsigned, Configuration> replacements_;  ///< what a host gave to `openIndex` instead
     std::map<String, unsigned> tags_;
     std::deque<Index> indexes_;  ///< growing leaves the references that were handed out valid
     std::map<String, Index> standIns_;

@@ -95,20 +95,21 @@ private:
 void indexListImpl::startBuild() {
     checkWritten(state_ == State::Writable, &files_.data);
     releasePools();
-    built_.assign(configurations_.size(), {});
-    indexes_.resize(configurations_.size());
+    built_.assign(elements_.size(), {});
+    indexes_.resize(elements_.size());
     std::fill(indexes_.begin(), indexes_.end(), Index());
     recordCount_ = 0;
 }
 
 LoadIndex* indexListImpl::loadIndex(unsigned n) {
     if (!built_[n]) {
+        const Configuration config = getIndexConfig(n);
         try {
-            built_[n] = new LoadIndex(configurations_[n], &pools_);
+            built_[n] = new LoadIndex(config, &pools_);
         } catch (const Collator::CantCreate&) {
             return nullptr;
         }
-        indexes_[n] = Index(configurations_[n], built_[n].data());
+        indexes_[n] = Index(config, built_[n].data());
     }
     return built_[n].data();
 }
@@ -123,9 +124,9 @@ void indexListImpl::build(TableCursor& table, IndexList::buildStatus* status) {
     }
 
     std::vector<std::pair<LoadIndex*, ColumnFeed>> columns;
-    for (unsigned n = 0; n < configurations_.size(); ++n) {
+    for (unsigned n = 0; n < elements_.size(); ++n) {
         if (LoadIndex* index = loadIndex(n); index && n < table.getColumnCount()) {
-            columns.emplace_back(index, ColumnFeed(table, n, configurations_[n]));
+            columns.emplace_back(index, ColumnFeed(table, n, indexes_[n].getConfig()));
         }
     }
 

@@ -82,7 +82,7 @@ bool indexListImpl::merge(const Configuration& target, const std::vector<indexLi
     }
     indexListImpl merged;
     merged.findIndexes(target);
-    merged.configurations_.resize(indexCount);
+    merged.elements_.resize(indexCount);
     for (unsigned n = 0; n < indexCount; ++n) {
         if (!merged.canMerge(n, sources)) {
             return false;
@@ -114,7 +114,7 @@ bool indexListImpl::canMerge(unsigned n, const std::vector<indexListImpl*>& sour
     const auto fitsFirst = [&](indexListImpl* holder) {
         return fits(first, holder->openIndex(n, Configuration())->getConfig());
     };
-    return std::all_of(holders.begin(), holders.end(), fitsFirst) && fits(first, configurations_[n]) &&
+    return std::all_of(holders.begin(), holders.end(), fitsFirst) && fits(first, getIndexConfig(n)) &&
            (holders.size() > 1 || holders.front()->files_.canCopyBody(holders.front()->descriptor(n)));
 }
 

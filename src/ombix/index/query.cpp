@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "ombix/index/index_list.h"
 #include "ombix/index/reflist/bitmap_list.h"
@@ -73,13 +74,16 @@ public:
                 result.opNot(docCount_);
             } else if (top.kind == Kind::And && !result) {
                 result = {};
-            } else if (!top.left) {
-                top.left = result;
-                result = descend(top.right);
-                continue;
             } else {
-                top.kind == Kind::And ? top.left->opAnd(&result) : top.left->opOr(&result);
-                result = *top.left;
+                if (top.left) {
+                    top.kind == Kind::And ? top.left->opAnd(&result) : top.left->opOr(&result);
+                    result = *top.left;
+                }
+                if (!top.right.isNull()) {
+                    top.left = result;
+                    result = descend(std::exchange(top.right, {}));
+                    continue;
+                }
             }
             open_.pop_back();
         }
@@ -89,12 +93,18 @@ public:
 private:
     enum class Kind { Not, And, Or };
 
-    /// An operator that waits for an operand: for its left one until `left` is set.
+    /// An operator that waits for an operand.
     struct Operator {
         Kind kind;
-        QDomNode right;
-        std::optional<RefListCursor> left;
+        QDomNode right;                     ///< null once it is being evaluated
+        std::optional<RefListCursor> left;  ///< what that operand will be combined with
     };
+
+    /// An "or" directly inside another carries on that one's union, so a chain of any shape holds a single result.
+    void open(Kind kind, const QDomNode& right) {
+        const bool carriesOn = kind == Kind::Or && !open_.empty() && open_.back().kind == Kind::Or;
+        open_.push_back({kind, right, carriesOn ? std::exchange(open_.back().left, std::nullopt) : std::nullopt});
+    }
 
     /// Opens the operators down the left edge of a tree, and evaluates the leaf there.
     RefListCursor descend(QDomNode node) {
@@ -102,7 +112,7 @@ private:
             const QString name = node.nodeName();
             if (name == u"not") {
                 required(node.firstChild(), node);
-                open_.push_back({Kind::Not, {}, {}});
+                open(Kind::Not, {});
             } else if (name == u"and" || name == u"or") {
                 const QDomNode left = node.firstChild();
                 const QDomNode right = required(left.nextSibling(), node);
@@ -111,7 +121,7 @@ private:
                     const Index::Iter from = boundary(index, left, false);
                     return unionOf(from, boundary(index, right, true));
                 }
-                open_.push_back({name == u"and" ? Kind::And : Kind::Or, right, {}});
+                open(name == u"and" ? Kind::And : Kind::Or, right);
             } else if (name != u"#document" && name != u"parse_tree") {
                 return evalLeaf(selectIndex(owner_, node), node, name);
             }
