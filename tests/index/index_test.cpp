@@ -1,3 +1,5 @@
+#include <deque>
+
 #include "ombix/index/collator/text_collator.h"
 #include "ombix/index/load_index.h"
 #include "ombix/index/read_index.h"
@@ -173,12 +175,17 @@ TEST_F(IndexTest, MergeOfPagedDictionariesEqualsOneBuild) {
     for (unsigned i = 0; i < 16000; ++i) {
         values.push_back("a long key " + std::to_string(i * 2654435761U % 9973) + " with a tail");
     }
-    const auto middle = values.begin() + 8000;
-    const ReadIndex first(config, &file_, write(config, {values.begin(), middle}), 16000, 0);
-    const ReadIndex second(config, &file_, write(config, {middle, values.end()}, 8000), 16000, 0);
+    // Eight slices, out of order, and one of them twice.
+    std::deque<ReadIndex> slices;
+    std::vector<const ReadIndex*> sources;
+    for (const unsigned slice : {3, 0, 7, 4, 1, 6, 5, 2, 4}) {
+        const auto begin = values.begin() + 2000L * slice;
+        sources.push_back(
+            &slices.emplace_back(config, &file_, write(config, {begin, begin + 2000}, 2000 * slice), 16000, 0));
+    }
     File out;
     out.open("merged", File::RandomWriteNew);
-    ReadIndex::merge(&out, {&first, &second});
+    ReadIndex::merge(&out, sources);
 
     file_.open("bodies", File::RandomWriteNew);
     write(config, values);

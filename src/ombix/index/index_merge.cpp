@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <queue>
 
 #include "ombix/index/read_index.h"
 #include "ombix/util/checked_io.h"
@@ -20,18 +21,27 @@ struct ListHead {
 template <class Add>
 void forEachInUnion(std::vector<ListHead> heads, Add add) {
     constexpr std::uint64_t kMaxRef = std::numeric_limits<unsigned>::max();
-    for (std::uint64_t next = 0; !heads.empty();) {
-        const auto lowest = std::min_element(heads.begin(), heads.end(),
-                                             [](const auto& a, const auto& b) { return a.run.start < b.run.start; });
-        const Run run = lowest->run;
-        if (run.end() - 1 > kMaxRef) {
-            throw Bounds_Error(static_cast<std::int64_t>(run.end() - 1), kMaxRef);
+    const auto isLater = [](const ListHead* a, const ListHead* b) { return a->run.start > b->run.start; };
+    std::priority_queue<ListHead*, std::vector<ListHead*>, decltype(isLater)> waiting;
+    for (ListHead& head : heads) {
+        waiting.push(&head);
+    }
+    for (std::uint64_t next = 0; !waiting.empty();) {
+        ListHead* lowest = waiting.top();
+        waiting.pop();
+        // Lists often cover separate stretches of the records, so each goes on for as long as it is the lowest.
+        const std::uint64_t limit = waiting.empty() ? kNoRef : waiting.top()->run.start;
+        bool goesOn = true;
+        for (Run& run = lowest->run; goesOn && run.start <= limit; goesOn = lowest->reader.next(run)) {
+            if (run.end() - 1 > kMaxRef) {
+                throw Bounds_Error(static_cast<std::int64_t>(run.end() - 1), kMaxRef);
+            }
+            for (next = std::max(next, run.start); next < run.end(); ++next) {
+                add(static_cast<unsigned>(next));
+            }
         }
-        for (next = std::max(next, run.start); next < run.end(); ++next) {
-            add(static_cast<unsigned>(next));
-        }
-        if (!lowest->reader.next(lowest->run)) {
-            heads.erase(lowest);
+        if (goesOn) {
+            waiting.push(lowest);
         }
     }
 }
@@ -45,9 +55,10 @@ public:
         : out_(out),
           collator_(indexes.front()->collator()),
           format_(indexes.front()->trailer_),
-          writer_(out, collator_, format_, nullptr) {
+          writer_(out, collator_, format_, nullptr),
+          waiting_(IsLater{collator_}) {
         for (const ReadIndex* index : indexes) {
-            sources_.push_back({index, index->dict_->begin()});
+            waiting_.push({index, index->dict_->begin()});
         }
     }
 
@@ -56,8 +67,10 @@ public:
             if (!writeTerm()) {
                 return kNoTerms;
             }
-            for (Source* source : holders_) {
-                source->term.move(1);
+            for (Source& source : holders_) {
+                if (source.term.move(1)) {
+                    waiting_.push(source);
+                }
             }
         }
         return writer_.finish();
@@ -69,29 +82,29 @@ private:
         TermIter term;
     };
 
-    /// Collects the sources that stand on the lowest key. False when all are at their end.
+    struct IsLater {
+        bool operator()(const Source& a, const Source& b) const {
+            return collator->lt(b.term.getKey(), a.term.getKey());
+        }
+
+        const internalCollator* collator;
+    };
+
+    /// Takes out the sources that stand on the lowest key. False when all are at their end.
     bool findLowestKey() {
         holders_.clear();
-        for (Source& source : sources_) {
-            if (source.term.isEnd()) {
-                continue;
-            }
-            const int order = holders_.empty() ? 0 : collator_->compare(source.term.getKey(), currentKey());
-            if (order < 0) {
-                holders_.clear();
-            }
-            if (order <= 0) {
-                holders_.push_back(&source);
-            }
+        while (!waiting_.empty() && (holders_.empty() || collator_->eq(waiting_.top().term.getKey(), currentKey()))) {
+            holders_.push_back(waiting_.top());
+            waiting_.pop();
         }
         return !holders_.empty();
     }
 
     /// Asked for anew each time: finding a list may turn the dictionary's page under a key's bytes.
-    [[nodiscard]] Key currentKey() const { return holders_.front()->term.getKey(); }
+    [[nodiscard]] Key currentKey() const { return holders_.front().term.getKey(); }
 
     bool writeTerm() {
-        const auto& [index, term] = *holders_.front();
+        const auto& [index, term] = holders_.front();
         const indexTrailer& stored = index->trailer_;
         if (holders_.size() > 1 || stored.rle != format_.rle || (format_.counts && !stored.counts)) {
             return recodeTerm();
@@ -103,8 +116,8 @@ private:
     bool recodeTerm() {
         std::vector<ListHead> heads;
         heads.reserve(holders_.size());
-        for (const Source* source : holders_) {
-            heads.emplace_back(source->index->lists_.getRefListExtent(source->term));
+        for (const Source& source : holders_) {
+            heads.emplace_back(source.index->lists_.getRefListExtent(source.term));
         }
         nodes_.rewind();
         pages_.rewind();
@@ -123,8 +136,8 @@ private:
     const internalCollator* collator_;
     indexTrailer format_;
     writeATerm writer_;
-    std::vector<Source> sources_;
-    std::vector<Source*> holders_;
+    std::priority_queue<Source, std::vector<Source>, IsLater> waiting_;
+    std::vector<Source> holders_;
     ListNodePool nodes_;
     ListPagePool pages_;
 };

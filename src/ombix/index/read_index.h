@@ -48,7 +48,7 @@ public:
     /// Would write a sub-range of the index. None is defined, so it writes nothing and answers `kNoTerms`.
     std::uint64_t range(File* out, std::int64_t range, Index::writeStatus* status) const;
 
-    /// See `Index::merge`.
+    /// See `Index::merge`. Each source must have terms.
     static std::uint64_t merge(File* out, const std::vector<const ReadIndex*>& sources);
 
 private:
