@@ -9,9 +9,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <random>
 
+#include "ombix/data/xml.h"
+#include "ombix/index/cull.h"
 #include "ombix/index/search.h"
 #include "ombix_engine.h"
 #include "roaring_engine.h"
@@ -29,12 +32,16 @@ QString duration(double time) {
     return time >= 0.9995 ? QString::number(time, 'g', 3) + " s" : QString::number(1000 * time, 'g', 3) + " ms";
 }
 
+QString nanoseconds(double time) {
+    return QString::number(1e9 * time, 'f', 1) + " ns";
+}
+
 QString megabytes(double bytes) {
     return QString::number(bytes / 1e6, 'f', 1) + " MB";
 }
 
 QString ratio(double value) {
-    return QString::number(value, 'f', value < 10 ? 2 : 0) + "x";
+    return QString::number(value, 'f', value < 0.01 ? 4 : value < 10 ? 2 : 0) + "x";
 }
 
 void printRow(const QStringList& cells) {
@@ -59,6 +66,11 @@ void printComparison(const QString& name, const QString& matches, QString (*form
               roaring ? ratio(*roaring / ombix) : ""});
 }
 
+/// Two costs that should be close.
+void printPair(const QString& name, QString (*format)(double), double measured, double yardstick) {
+    printRow({name, format(measured), format(yardstick), ratio(measured / yardstick)});
+}
+
 void require(bool holds, std::string_view what) {
     if (!holds) {
         throw std::runtime_error("wrong outcome: " + std::string(what));
@@ -75,7 +87,7 @@ double peakMemory(Work work) {
     }
     int status = -1;
     rusage usage{};
-    require(child > 0 && wait4(child, &status, 0, &usage) == child && status == 0, "the build in its own process");
+    require(child > 0 && wait4(child, &status, 0, &usage) == child && status == 0, "the work in its own process");
     return 1024.0 * static_cast<double>(usage.ru_maxrss);
 }
 
@@ -87,6 +99,8 @@ public:
     void run() {
         // First, while this process is still small.
         const double memory = peakMemory([&] { buildList(store_, listConfig_); });
+        const std::array chainMemory{peakMemory([&] { timeRangeChain(true); }),
+                                     peakMemory([&] { timeRangeChain(false); })};
         const double buildTime = medianSeconds([&] { buildList(store_, listConfig_); }, 3);
         compare(buildTime);
 
@@ -96,10 +110,19 @@ public:
         measureGrowth(buildTime);
         measureOtherRoads();
         measureRecordStore();
+
+        printHeader({"Costs that must not run away", "measured", "against", "ratio"});
+        measureLargerTable(buildTime);
+        printPair("5,000 \"or\" of ranges: right-nested, left-nested", duration, timeRangeChain(true),
+                  timeRangeChain(false));
+        printPair("the same, peak memory", megabytes, chainMemory[0], chainMemory[1]);
+        measureUncountedList();
+        measureFirstFields();
     }
 
 private:
     static double dataBytes() { return static_cast<double>(std::filesystem::file_size("quotes.id")); }
+    [[nodiscard]] unsigned orderCount() const { return static_cast<unsigned>(rows_ / 5); }
 
     void compare(double buildTime) {
         TableCursor table(store_);
@@ -141,6 +164,35 @@ private:
         const double theirTime = medianSeconds([&] { cells[1] = sqlite.readEveryCell(); }, 3);
         require(cells[0] == cells[1], "the cells");
         printComparison("read every cell", "", duration, ownTime, theirTime, std::nullopt);
+        compareWeakShapes(list, table, sqlite);
+    }
+
+    void compareWeakShapes(const IndexList& list, TableCursor& table, SqliteEngine& sqlite) const {
+        std::array<Digest, 2> answers;
+        for (const Query& minute :
+             {Query{"one minute, by ge and le", {{Clock, Condition::Between, {"120000", "120059"}}}},
+              Query{"one minute, by ge and lt", {{Clock, Condition::HalfOpen, {"120000", "120100"}}}}}) {
+            const String xml = queryText(minute, table);
+            const double ownTime = medianSeconds([&] { answers[0] = visit(list.eval(xml, rows_)); });
+            const double theirTime = medianSeconds([&] { answers[1] = sqlite.run(SqliteEngine::queryText(minute)); });
+            require(answers[0] == answers[1], minute.name);
+            printComparison(minute.name.c_str(), QString::number(answers[0].count), duration, ownTime, theirTime,
+                            std::nullopt);
+        }
+
+        // The rows are in the order of date and symbol, so those of one second lie far apart.
+        const Query second{"search for 100 rows of one second", {{Clock, Condition::AnyOf, {"120000"}}}};
+        const String xml = queryText(second, table);
+        const std::string sql = SqliteEngine::queryText(second, "*") + " LIMIT 100";
+        std::uint64_t found = 0;
+        const double ownTime = medianSeconds([&] {
+            Ombix_Result result = searchListTable(list, table, xml, 0, 100);
+            found = result.count;
+            Ombix_Result_Destroy(&result);
+        });
+        const double theirTime = medianSeconds([&] { answers[1] = sqlite.readEveryCell(sql); });
+        require(found * kColumnCount == answers[1].count, second.name);
+        printComparison(second.name.c_str(), QString::number(found), duration, ownTime, theirTime, std::nullopt);
     }
 
     void measureGrowth(double buildTime) {
@@ -188,13 +240,12 @@ private:
                   }))});
     }
 
-    void measureRecordStore() const {
-        const auto records = static_cast<unsigned>(rows_ / 5);
-        Configuration store;
-        const double writeTime = seconds([&] { store = Samples::writeOrders(records, "orders"); });
+    void measureRecordStore() {
+        const unsigned records = orderCount();
+        const double writeTime = seconds([&] { orders_ = Samples::writeOrders(records, "orders"); });
         printRow({QString("write a record store of %1 orders").arg(records), duration(writeTime)});
 
-        std::ofstream("orders.xml") << QString(store.toString()).toStdString();
+        std::ofstream("orders.xml") << QString(orders_.toString()).toStdString();
         TableCursor table(Configuration("<store dt='orders.xml'/>"));
         const auto timeToRead = [&](unsigned count, auto recordOf) {
             return duration(seconds([&] {
@@ -208,8 +259,95 @@ private:
         printRow({"read 1,000 of them at random", timeToRead(1000, [&](unsigned) { return random() % records; })});
     }
 
+    void measureLargerTable(double buildTime) const {
+        const std::uint64_t rows = 20 * rows_;
+        const Configuration store = Samples::writeQuotes(rows, "large.di", "large.dd");
+        const Configuration large = Samples::quoteIndexList("large.ii", "large.id");
+        const QString sizes = QString(": %1 rows, %2").arg(rows).arg(rows_);
+        printPair("build, per row" + sizes, nanoseconds,
+                  seconds([&] { buildList(store, large); }) / static_cast<double>(rows),
+                  buildTime / static_cast<double>(rows_));
+
+        const auto perReference = [](const Configuration& config) {
+            const IndexList list(config, false);
+            std::uint64_t count = 0;
+            const double time =
+                medianSeconds([&] { count = list.eval("<ge index='Time'><t>120000</t></ge>", 0).getCount(); }, 3);
+            return time / static_cast<double>(count);
+        };
+        printPair("ge on Time, per match" + sizes, nanoseconds, perReference(large), perReference(listConfig_));
+    }
+
+    [[nodiscard]] double timeRangeChain(bool nestsRight) const {
+        const IndexList list(listConfig_, false);
+        const QDomDocument chain = parseXml(rangeChainText(5000, nestsRight, TableCursor(store_)), kMaxQueryDepth);
+        return medianSeconds([&] { require(!!list.eval(chain, rows_), "the chain of ranges"); }, 1);
+    }
+
+    /// A single term's list, first as it comes and then after `getCount`.
+    void measureUncountedList() const {
+        const IndexList list(listConfig_, false);
+        const String query = "<term index='Exchange'>N</term>";
+        const std::uint64_t count = list.eval(query, rows_).getCount();
+        const auto compareWays = [&](const char* name, auto countMatches) {
+            const auto timeWith = [&](bool isCounted) {
+                return medianSeconds(
+                    [&] {
+                        RefListCursor matches = list.eval(query, rows_);
+                        require((!isCounted || matches.getCount() == count) && countMatches(matches) == count, name);
+                    },
+                    3);
+            };
+            printPair(QString(name) + ": uncounted, counted", duration, timeWith(false), timeWith(true));
+        };
+
+        std::vector<std::uint64_t> rows(rows_);
+        std::iota(rows.begin(), rows.end(), 0);
+        const auto testEveryRow = [&](const RefListCursor& matches) -> std::uint64_t {
+            return std::count_if(rows.begin(), rows.end(), [&](std::uint64_t row) { return matches.hasRef(row); });
+        };
+        compareWays("hasRef of each row in order", testEveryRow);
+        std::shuffle(rows.begin(), rows.end(), std::minstd_rand());
+        compareWays("hasRef of each row at random", testEveryRow);
+        compareWays("pages of 100, backwards", [&](RefListCursor& matches) {
+            std::uint64_t visited = 0;
+            for (std::uint64_t page = count / 100 + 1; page-- > 0;) {
+                visited += visit(matches, 100 * page, 100).count;
+            }
+            return visited;
+        });
+    }
+
+    void measureFirstFields() const {
+        const unsigned records = orderCount();
+        const auto perRecord = [&](const SCursor& source, auto read) {
+            return medianSeconds([&] { read(source); }, 3) / records;
+        };
+        std::int64_t value = 0;
+        const auto readWhole = [&](SCursor cursor) {
+            for (int level = cursor.next() == SCursor::STATUS_DOWN; level > 0;) {
+                const SCursor::SStatus status = cursor.getContent(&value);
+                level += (status == SCursor::STATUS_DOWN) - (status == SCursor::STATUS_UP);
+            }
+        };
+        const auto readFirstFields = [&](SCursor cursor) {
+            for (unsigned record = 0; record < records; ++record) {
+                require(cursor.move(SCursor::AXIS_LEVEL_ABS, 0) && cursor.move(SCursor::AXIS_LEVEL_ABS, 1) &&
+                            cursor.move(SCursor::AXIS_RECORD_ABS, record) && cursor.next() == SCursor::STATUS_DOWN,
+                        "a first field");
+                cursor.getContent(&value);
+            }
+        };
+        const SCursor orders(orders_);
+        const double whole = perRecord(orders, readWhole);
+        printPair("each order: its first field, all of it", nanoseconds, perRecord(orders, readFirstFields), whole);
+        printPair("the same, the first field through Cull", nanoseconds,
+                  perRecord(Cull(orders, Index().eval("<all/>", records), 1), readFirstFields), whole);
+    }
+
     std::uint64_t rows_;
     Configuration store_;
+    Configuration orders_;
     Configuration listConfig_ = Samples::quoteIndexList("quotes.ii", "quotes.id");
 };
 

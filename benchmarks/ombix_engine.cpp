@@ -20,10 +20,11 @@ QString conditionText(const Condition& condition, const TableCursor& table) {
     const QString index = " index='" + QString(table.getColumnConfig(condition.column).getValue("name")) + '\'';
     QStringList terms;
     for (const std::string& value : condition.values) {
-        terms += element("term", condition.kind == Condition::Between ? QString() : index, value.c_str());
+        terms += element("term", condition.isRange() ? QString() : index, value.c_str());
     }
-    if (condition.kind == Condition::Between) {
-        return chain("and", {element("ge", index, terms[0]), element("le", index, terms[1])});
+    if (condition.isRange()) {
+        const char* upper = condition.kind == Condition::Between ? "le" : "lt";
+        return chain("and", {element("ge", index, terms[0]), element(upper, index, terms[1])});
     }
     return condition.kind == Condition::IsNot ? element("not", {}, terms[0]) : chain("or", terms);
 }
@@ -45,7 +46,19 @@ String queryText(const Query& query, const TableCursor& table) {
     return chain("and", conditions);
 }
 
-Digest visit(RefListCursor matches) {
+String rangeChainText(unsigned length, bool nestsRight, const TableCursor& table) {
+    QString text = nestsRight ? "" : QString("<or>").repeated(length);
+    for (unsigned link = 0; link <= length; ++link) {
+        // Two seconds in every four, from 10:00 on.
+        const unsigned time = 100000 + link / 900 * 10000 + link / 15 % 60 * 100 + link % 15 * 4;
+        text += nestsRight && link < length ? "<or>" : "";
+        text += conditionText({Clock, Condition::Between, {std::to_string(time), std::to_string(time + 1)}}, table);
+        text += !nestsRight && link > 0 ? "</or>" : "";
+    }
+    return text.append(QString("</or>").repeated(nestsRight ? length : 0));
+}
+
+Digest visit(RefListCursor& matches, std::uint64_t from, std::uint64_t count) {
     struct : RefListCursor::forEachRef {
         bool onRef(const std::uint64_t* row, unsigned /*n*/) override {
             rows.add(*row);
@@ -53,7 +66,7 @@ Digest visit(RefListCursor matches) {
         }
         Digest rows;
     } visitor;
-    matches.forEach(&visitor);
+    matches.forEach(&visitor, from, count);
     return visitor.rows;
 }
 

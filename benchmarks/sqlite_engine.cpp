@@ -12,6 +12,10 @@ std::string nameOf(unsigned column) {
 
 std::string conditionText(const Condition& condition) {
     const char* quote = isText(condition.column) ? "'" : "";
+    if (condition.kind == Condition::HalfOpen) {
+        return nameOf(condition.column) + " >= " + condition.values[0] + " AND " + nameOf(condition.column) + " < " +
+               condition.values[1];
+    }
     std::string values;
     for (const std::string& value : condition.values) {
         values += values.empty() ? "" : condition.kind == Condition::Between ? " AND " : ",";
@@ -88,10 +92,10 @@ std::uint64_t SqliteEngine::bytes() {
     return run("PRAGMA page_count").sum * run("PRAGMA page_size").sum;
 }
 
-std::string SqliteEngine::queryText(const Query& query) {
+std::string SqliteEngine::queryText(const Query& query, const std::string& columns) {
     std::string sql;
     for (const Condition& condition : query.conditions) {
-        sql += (sql.empty() ? "SELECT id FROM quotes WHERE " : " AND ") + conditionText(condition);
+        sql += (sql.empty() ? "SELECT " + columns + " FROM quotes WHERE " : " AND ") + conditionText(condition);
     }
     return sql;
 }
@@ -104,9 +108,9 @@ Digest SqliteEngine::run(const std::string& sql) {
     return rows;
 }
 
-Digest SqliteEngine::readEveryCell() {
+Digest SqliteEngine::readEveryCell(const std::string& sql) {
     Digest cells;
-    for (const Statement statement = prepare("SELECT * FROM quotes"); step(statement);) {
+    for (const Statement statement = prepare(sql); step(statement);) {
         for (int column = 0; column < static_cast<int>(kColumnCount); ++column) {
             cells.add(isText(column) ? sqlite3_column_bytes(statement.get(), column + 1)
                                      : sqlite3_column_int64(statement.get(), column + 1));

@@ -18,9 +18,9 @@ public:
     void analyze() { execute("ANALYZE"); }
     [[nodiscard]] std::uint64_t bytes();
 
-    [[nodiscard]] static std::string queryText(const Query& query);
+    [[nodiscard]] static std::string queryText(const Query& query, const std::string& columns = "id");
     [[nodiscard]] Digest run(const std::string& sql);
-    [[nodiscard]] Digest readEveryCell();
+    [[nodiscard]] Digest readEveryCell(const std::string& sql = "SELECT * FROM quotes");
 
 private:
     using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;

@@ -18,7 +18,10 @@ enum Column : unsigned { Symbol, Day = 1, Exchange = 4, Clock, Hour, Bid, BidSiz
 
 /// A test of one column. Numbers are written in decimal.
 struct Condition {
-    enum Kind { AnyOf, Between, IsNot };
+    /// `HalfOpen` leaves out the upper value, and is not put to CRoaring.
+    enum Kind { AnyOf, Between, HalfOpen, IsNot };
+
+    [[nodiscard]] bool isRange() const { return kind == Between || kind == HalfOpen; }
 
     Column column;
     Kind kind;
