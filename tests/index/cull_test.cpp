@@ -166,7 +166,7 @@ TEST_F(Culling, TheWayOutOfARecordReadsNoEarlierPageAgain) {
     };
     EXPECT_EQ(firstField(plain, 9000) + firstField(culled, 1), "90009000");
 
-    const auto lastPage = loadAs<std::uint64_t>(asBytes(readFile("s.di")).data + 12 + 8 * 4);
+    const auto lastPage = loadAs<std::uint64_t>(asBytes(readFile("s.di")).data + 12 + 32);  // the fifth page
     writeFile("s.dd", readFile("s.dd").replace(0, lastPage, lastPage, '\xFF'));
     EXPECT_EQ(firstField(plain, 9001) + firstField(culled, 2), "90019001");
     EXPECT_THROW(firstField(plain, 0), File_Corrupt);
