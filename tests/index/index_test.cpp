@@ -80,7 +80,11 @@ TEST_F(IndexTest, AVisitorMayReplaceTheIndexThatItWalks) {
     } visitor;
     visitor.index = make("<index type='string'/>", {"A", "B", "C"});
     EXPECT_TRUE(visitor.index.forEachRef(&visitor));
-    EXPECT_EQ(visitor.terms, 3);
+    visitor.index = make("<index type='string'/>", {"A", "B", "C"});
+    Index::Iter from = visitor.index.begin();
+    Index::Iter to = visitor.index.end();
+    EXPECT_TRUE(visitor.index.forEachRef(from, to, &visitor));
+    EXPECT_EQ(visitor.terms, 6);
 }
 
 TEST_F(IndexTest, LookupsTakeTextNumbersOrBytes) {

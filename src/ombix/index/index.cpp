@@ -216,6 +216,7 @@ Index::Iter Index::beginAdd(const Ref<unsigned char>& bytes, bool* added) {
 }
 
 bool Index::forEachTerm(Iter& from, Iter& to, forEachAct* act) const {
+    const SharedPointer<Impl> holder = read_;  // the visitor may assign to this handle
     return walk(from, to, visitTerm, act);
 }
 
@@ -225,6 +226,7 @@ bool Index::forEachTerm(std::uint64_t from, std::uint64_t count, forEachAct* act
 }
 
 bool Index::forEachRef(Iter& from, Iter& to, forEachAct* act) const {
+    const SharedPointer<Impl> holder = read_;
     return walk(from, to, visitTermAndRefs, act);
 }
 
