@@ -362,6 +362,8 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
                     testing::EndsWith("for sequential write new)."));
     }
     EXPECT_TRUE(isIntact());
+    EXPECT_THROW(IndexList(String("<index_list ii='new.ii' id='nowhere/new.id'/>"), true), IndexList::cantOpen);
+    EXPECT_FALSE(std::filesystem::exists("new.ii"));
 }
 
 TEST_F(IndexListTest, TargetMayNotBeASourceUnderAnyName) {

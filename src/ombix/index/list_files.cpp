@@ -47,10 +47,18 @@ void ListFiles::create(const Configuration& paths, const Configuration& stored,
                 }
             }
         }
-        // A trial in a mode that keeps what they hold.
+        // A trial in a mode that keeps what they hold. What the trial makes goes again if the other cannot be opened.
+        std::vector<File*> made;
         for (const auto& [file, path] : {std::pair(&info, infoPath), {&data, dataPath}}) {
+            const bool existed = file->getLength(path) != File::errorPosition;
             if (!file->open(path, File::SequentialWrite)) {
+                for (File* trial : made) {
+                    trial->remove();
+                }
                 throw File_Cant_Open(path, File::SequentialWriteNew);
+            }
+            if (!existed) {
+                made.push_back(file);
             }
         }
     } catch (const Exception& cause) {
