@@ -38,7 +38,8 @@ public:
         virtual bool operator!() const = 0;
         [[nodiscard]] virtual String getName() const = 0;
         virtual bool addColumn(const Configuration& field) = 0;
-        /// A "field" element with the column's "name" and "type".
+        /// A "field" element with the column's "name" and "type". A build reads a column whose "type" is "date" or
+        /// "time", for an index of the same type, through `getCellInt`, as the number YYYYMMDD or HHMMSS.
         [[nodiscard]] virtual const Configuration getColumnConfig(unsigned column) const = 0;
         [[nodiscard]] virtual std::uint64_t getRowCount() const = 0;
         [[nodiscard]] virtual unsigned getColumnCount() const = 0;
@@ -50,8 +51,19 @@ public:
         virtual bool setCell(unsigned column, const String& text) = 0;
         /// `*ok` tells whether the cell is an integer. `ok` may be null.
         virtual std::int64_t getCellInt(unsigned column, bool* ok) const = 0;
-        /// What an index over the column takes as this row's key; length 0 for a cell without data. The table owns
-        /// the bytes, and may reuse them at the next move or the next cell.
+        /// What an index over the column takes as this row's key. The table owns the bytes, and may reuse them at
+        /// the next move or the next cell.
+        ///
+        /// Only a null `data` means that the cell has no data. Any other pointer is indexed, even with length 0: the
+        /// `data()` of an empty `std::string` is the empty text, or 0 for an integer index.
+        ///
+        /// A "signed" or "unsigned" index takes a key of 8 bytes, or of 4 if its "size" is 4 or less; "size" is 8
+        /// if not given. A "date" or "time" index takes 4 bytes, the number YYYYMMDD or HHMMSS. The key is the cell's
+        /// first bytes, least significant first, filled up with zeros and never sign-extended. So give a
+        /// `std::int64_t` for the default size, and a `std::int32_t` only with size="4": a negative 4-byte cell in an
+        /// 8-byte key turns into a large positive number, and an 8-byte cell in a 4-byte key keeps only its low half.
+        /// More than 8 bytes throw `Collator::Key_Too_Long`. A "string" index takes the bytes as they are, and
+        /// orders them as `memcmp` does.
         [[nodiscard]] virtual Ref<unsigned char> getCellBytes(unsigned column) const = 0;
         /// Moves to `row` and reports its cells in column order. False as soon as the visitor answers false.
         virtual bool forEach(std::uint64_t row, forEachCell* visitor) = 0;
