@@ -29,9 +29,19 @@ protected:
 };
 
 TEST_F(DocumentsTest, Queries) {
-    const IndexList list(listConfig("quotes"), false);
-    checkExamples("queries.md", [&](const String& query, const QString& /*claim*/) {
-        return std::to_string(list.eval(query, 240).getCount()) + " matches";
+    const IndexList quotes(listConfig("quotes"), false);
+    {
+        SCursor store(fromStd(readFile("orders.xml")));
+        IndexList writer(listConfig("orders", "<index tag='leg.change' type='signed'/>"), true);
+        writer.build(&store);
+        writer.write();
+    }
+    const IndexList orders(listConfig("orders"), false);
+    checkExamples("queries.md", [&](const String& query, const QString& claim) {
+        if (claim.endsWith(" orders")) {
+            return std::to_string(orders.eval(query, 2060).getCount()) + " orders";
+        }
+        return std::to_string(quotes.eval(query, 240).getCount()) + " matches";
     });
 }
 
