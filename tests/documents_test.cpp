@@ -45,6 +45,75 @@ TEST_F(DocumentsTest, Queries) {
     });
 }
 
+/// The rows of a table below `end`, of which those before `first` are there without any data.
+class RowsOf final : public TableCursor::Impl {
+public:
+    RowsOf(const TableCursor& table, std::uint64_t first, std::uint64_t end)
+        : table_(table), first_(first), end_(end) {}
+
+    [[nodiscard]] SharedImpl* clone() const override { return new RowsOf(*this); }
+    bool operator!() const override { return !table_; }
+    [[nodiscard]] String getName() const override { return {}; }
+    [[nodiscard]] const Configuration getColumnConfig(unsigned column) const override {
+        return table_.getColumnConfig(column);
+    }
+    [[nodiscard]] std::uint64_t getRowCount() const override { return end_; }
+    [[nodiscard]] unsigned getColumnCount() const override { return table_.getColumnCount(); }
+    bool moveToRow(std::uint64_t row) override { return (row_ = row) < end_ && table_.moveToRow(row); }
+    [[nodiscard]] Ref<unsigned char> getCellBytes(unsigned column) const override {
+        return row_ < first_ ? Ref<unsigned char>() : table_.getCellBytes(column);
+    }
+    std::int64_t getCellInt(unsigned column, bool* ok) const override {
+        if (row_ >= first_) {
+            return table_.getCellInt(column, ok);
+        }
+        if (ok) {
+            *ok = false;
+        }
+        return 0;
+    }
+    [[nodiscard]] String getCellStr(unsigned /*column*/) const override { return {}; }
+    bool forEach(std::uint64_t /*row*/, TableCursor::forEachCell* /*visitor*/) override { return false; }
+    bool addColumn(const Configuration& /*field*/) override { return false; }
+    bool addRow() override { return false; }
+    bool setCell(unsigned /*column*/, std::int64_t /*value*/) override { return false; }
+    bool setCell(unsigned /*column*/, const String& /*text*/) override { return false; }
+
+private:
+    TableCursor table_;
+    std::uint64_t first_;
+    std::uint64_t end_;
+    std::uint64_t row_ = 0;
+};
+
+Configuration withFiles(Configuration config, const std::string& name) {
+    config.setValue("ii", fromStd(name + ".ii"));
+    config.setValue("id", fromStd(name + ".id"));
+    return config;
+}
+
+TEST_F(DocumentsTest, RowsAddedAsTheReadmeSaysAreFoundAfterTheMerge) {
+    const TableCursor quotes(Samples::quoteStore("quotes.di", "quotes.dd"));
+    const Configuration config = IndexList(listConfig("quotes"), false).getConfig();
+    std::vector<std::unique_ptr<IndexList>> parts;
+    for (const auto& [name, first, end] : {std::tuple("old", 0, 100), {"added", 100, 240}}) {
+        TableCursor rows(new RowsOf(quotes, first, end));
+        IndexList writer(withFiles(config, name), true);
+        writer.build(&rows);
+        writer.write();
+        parts.push_back(std::make_unique<IndexList>(withFiles(config, name), false));
+    }
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(IndexList::merge(withFiles(config, "merged"), {parts[0].get(), parts[1].get()}));
+    testing::internal::GetCapturedStdout();
+
+    const IndexList merged(withFiles(config, "merged"), false);
+    checkExamples("queries.md", [&](const String& query, const QString& claim) {
+        return claim.endsWith(" orders") ? claim.toStdString()
+                                         : std::to_string(merged.eval(query, 240).getCount()) + " matches";
+    });
+}
+
 TEST_F(DocumentsTest, TheReadmeShowsTheExamplesAsTheyAre) {
     for (const std::string name : {"first_query.cpp", "count_matches.c"}) {
         const std::string source = readFile(OMBIX_SOURCE "/examples/" + name);

@@ -76,9 +76,10 @@ public:
     // These two write a new list from lists that are open for reading; it must not share a file with them. True means
     // that it is on the disk. What can be refused beforehand is, and leaves an existing target as it was.
 
-    /// Index i of the "index_list" in `cfg` unites index i of all `lists`, whose references must count the same
-    /// records. False if there is no such element, if key types differ (its own included), or if copying fails.
-    /// `status` is ignored.
+    /// Index i of the "index_list" in `cfg` unites index i of all `lists`, and the record count is the largest of
+    /// theirs. Rows are not renumbered: each keeps the number that it has in its own list, so two lists that both
+    /// number their rows from 0 merge into wrong answers. False if there is no such element, if key types differ (its
+    /// own included), or if copying fails. `status` is ignored.
     static bool merge(const Configuration& cfg, const std::vector<IndexList*>& lists,
                       Index::writeStatus* status = nullptr);
     /// Copies this list to the files of the "range" element in `cfg`, with all of `cfg` as its configuration. An index
