@@ -11,8 +11,14 @@ int main(void) {
     error = error ? error : Ombix_IndexList_Eval(list, u"<term index='Symbol'>A</term>", 0, &rows);
     error = error ? error : Ombix_RefListCursor_getCount(rows, &count);
     if (error) {
+        /* The message says what failed; its causes say why, such as a missing file. */
         const char* message = Ombix_Error_What(error);
+        Ombix_Error cause = NULL;
         fprintf(stderr, "%s\n", message ? message : "out of memory");
+        for (; Ombix_Error_What(cause = Ombix_Error_Why(error)); Ombix_Error_Destroy(cause)) {
+            fprintf(stderr, "  because: %s\n", Ombix_Error_What(cause));
+        }
+        Ombix_Error_Destroy(cause);
     } else {
         printf("%ju quotes of A\n", (uintmax_t)count);
     }

@@ -15,6 +15,9 @@ int main() try {
     const RefListCursor rows = list.eval("<term index='Symbol'>A</term>", quotes.getRowCount());
     std::cout << rows.getCount() << " quotes of A, the first in row " << *rows << '\n';
 } catch (const Ombix::Exception& error) {
-    std::cerr << error.what() << '\n';
+    std::cerr << error.what() << '\n';  // what failed; the causes say why, such as a missing file
+    for (Ombix::Exception cause = error.why(); !!cause; cause = cause.why()) {
+        std::cerr << "  because: " << cause.what() << '\n';
+    }
     return 1;
 }

@@ -39,6 +39,12 @@ int main() try {
 
     std::printf("%u indexes over %u quotes (%.1f MB) took %.2f s and %.1f MB.\n", list.getCount(), kQuotes,
                 megabytes("quotes.dd"), time.count(), megabytes("quotes.ii") + megabytes("quotes.id"));
+} catch (const Ombix::Exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());  // what failed; the causes say why, such as a missing file
+    for (Ombix::Exception cause = error.why(); !!cause; cause = cause.why()) {
+        std::fprintf(stderr, "  because: %s\n", cause.what());
+    }
+    return 1;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

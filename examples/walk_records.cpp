@@ -50,6 +50,9 @@ int main() try {
     }
     std::cout << '\n';
 } catch (const Exception& error) {
-    std::cerr << error.what() << '\n';
+    std::cerr << error.what() << '\n';  // what failed; the causes say why, such as a missing file
+    for (Exception cause = error.why(); !!cause; cause = cause.why()) {
+        std::cerr << "  because: " << cause.what() << '\n';
+    }
     return 1;
 }
