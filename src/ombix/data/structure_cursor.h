@@ -75,6 +75,12 @@ public:
     };
 
     /// What a source of records implements. The operations are those of the handle.
+    ///
+    /// A source for `IndexList::build` needs `classTreeTraverse` and `traverse`; if the traversal reaches no element,
+    /// the build also moves a clone on `AXIS_LEVEL_ABS`, to 0 and then to 1, to learn whether there are records.
+    /// `Cull` never calls `traverse`. Besides what its own caller asks for, it uses `clone`, `next`, `getNodeConfig`,
+    /// `getID`, `getClassTreeNodeInfo`, `getPosition` on `AXIS_LEVEL_ABS` and on `AXIS_RECORD_ABS` (with the count),
+    /// and `move` on `AXIS_LEVEL_ABS` (to 0, to 1 and to the level it culls at) and on `AXIS_RECORD_ABS`.
     class OMBIX_EXPORT Impl : public SharedImpl {
     public:
         ~Impl() override;

@@ -65,8 +65,15 @@ public:
 
     /// Column i feeds index i.
     bool build(TableCursor* table, buildStatus* status = nullptr, Index::writeStatus* = nullptr);
-    /// An element kind feeds the index whose full tag is its dotted name. False if the source has records and none of
-    /// their elements was reached: the cursor is at its end, or is culled.
+    /// An element kind feeds the index whose full tag is its dotted name.
+    ///
+    /// The build starts where the cursor stands. From outside any record it takes all of them; from inside a record
+    /// only the current element and what lies below it, which after a single `next` is one record; at the end
+    /// nothing, and a build of all records ends there. `move(SCursor::AXIS_LEVEL_ABS, 1)` and then
+    /// `move(SCursor::AXIS_LEVEL_ABS, 0)` rewind a cursor from anywhere. Every build replaces the word of each kind
+    /// (`getClassTreeNodeInfo`) with one of its own, or null.
+    ///
+    /// False if the source has records and none of their elements was reached: the cursor is at its end, or is culled.
     bool build(SCursor* cursor, buildStatus* status = nullptr, Index::writeStatus* = nullptr);
 
     /// Writes what was built. When it answers, with true, both files are on the disk; a failure throws
