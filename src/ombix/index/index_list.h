@@ -37,6 +37,12 @@ public:
 
     IndexList();
     /// With `writable` both files are made anew. Otherwise the configuration stored in them replaces `cfg`.
+    ///
+    /// A writer holds a lock on its files for as long as it lives, and a second writer of either of them, in this
+    /// process or another, throws `cantOpen`. Readers take no lock, so a list that is open for reading while its
+    /// files are written anew answers with wrong rows, or finds them damaged. To replace a list that may be read, write
+    /// the new one under other names, rename its two files over the old ones, and open it again. Readers that were
+    /// open already keep reading the old files; none should be opened between the two renames.
     IndexList(const Configuration& cfg, bool writable);
     IndexList(const IndexList&) = delete;
     IndexList& operator=(const IndexList&) = delete;
