@@ -116,7 +116,8 @@ public:
     /// One step of the walk over all elements of all records. Climbing takes a step for each level.
     SStatus next();
 
-    /// The description of the current element's kind.
+    /// The description of the current element's kind. The reference lies in the cursor: it holds while this handle
+    /// lives and is used through const operations only. Copy the `Configuration` to keep it longer.
     [[nodiscard]] const Configuration& getNodeConfig() const;
     /// The number of the current element's kind among the kinds with the same parent.
     [[nodiscard]] unsigned getID() const;

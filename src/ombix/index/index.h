@@ -82,7 +82,9 @@ public:
 
     /// True if it has neither side.
     bool operator!() const { return !load_ && !read_; }
-    /// Null if it has neither side.
+    /// Null if it has neither side. The collator belongs to the side on disk if there is one, else to the one in
+    /// memory, and lasts as long as some handle keeps that side: this one, a copy, or the list that opened it. A
+    /// `clone` is the caller's to delete, but borrows the key type of that side, and must not outlive it either.
     [[nodiscard]] const Collator* getCollator() const;
 
     [[nodiscard]] std::uint64_t getTermCount() const;
