@@ -22,7 +22,7 @@ public:
     [[nodiscard]] const Configuration getColumnConfig(unsigned col) const override;
     [[nodiscard]] std::uint64_t getRowCount() const override { return cursor_.getRecordCount(); }
     [[nodiscard]] unsigned getColumnCount() const override { return static_cast<unsigned>(columns_.size()); }
-    /// If this throws, there is no current row.
+    /// If this throws, the row that was current stays current; if there was none, there is none.
     bool moveToRow(std::uint64_t row) override;
 
     [[nodiscard]] String getCellStr(unsigned col) const override;
