@@ -99,8 +99,8 @@ public:
     void run() {
         // First, while this process is still small.
         const double memory = peakMemory([&] { buildList(store_, listConfig_); });
-        const std::array chainMemory{peakMemory([&] { timeRangeChain(true); }),
-                                     peakMemory([&] { timeRangeChain(false); })};
+        const std::array chainMemory{peakMemory([&] { static_cast<void>(timeRangeChain(true)); }),
+                                     peakMemory([&] { static_cast<void>(timeRangeChain(false)); })};
         const double buildTime = medianSeconds([&] { buildList(store_, listConfig_); }, 3);
         compare(buildTime);
 
