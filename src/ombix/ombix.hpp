@@ -10,7 +10,7 @@
 #include "ombix/data/configuration.h"
 #include "ombix/data/quote_table.h"
 #include "ombix/data/store/element.h"
-#include "ombix/data/store/std_cursor.h"
+#include "ombix/data/store/store_error.h"
 #include "ombix/data/structure_cursor.h"
 #include "ombix/data/table_cursor.h"
 #include "ombix/data/xml.h"

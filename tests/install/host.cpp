@@ -63,7 +63,7 @@ void catchEachException() {
     checkThrows<IndexList::cantOpen>([] { IndexList(Configuration("<index_list/>"), false); });
     checkThrows<TableCursor::cantOpen>([] { TableCursor(Configuration("<store type='table'/>")); });
     checkThrows<SCursor::cantOpen>([] { SCursor(Configuration("<store/>")); });
-    checkThrows<stdCursor<std_ct_info>::cantOpen>([] { TableCursor(Configuration("<store/>")); });
+    checkThrows<Store_Cant_Open>([] { TableCursor(Configuration("<store/>")); });
     checkThrows<MemBitStream::Corrupt>([] { MemBitStream(nullptr, 0).getVar<unsigned>(); });
     checkThrows<File::Cant_Copy>([&] { return File(file); });
     checkThrows<File_Corrupt>([&] { Index(Configuration("<index type='date'/>"), &file, 5, 1); });

@@ -6,14 +6,9 @@
 
 #include "ombix/data/class_tree.h"
 #include "ombix/data/store/page_reader.h"
+#include "ombix/data/store/store_error.h"
 
 namespace Ombix {
-
-/// A file of a record store is not named, does not open or is too short; `why` tells which.
-class OMBIX_EXPORT Store_Cant_Open : public Exception {
-public:
-    Store_Cant_Open(const Configuration& config, const Exception& cause);
-};
 
 /// Reads a record store. T, the information kept with each kind, is `std_ct_info` or derives from it.
 ///
