@@ -13,7 +13,7 @@
 #include "ombix/data/store/store_error.h"
 #include "ombix/data/structure_cursor.h"
 #include "ombix/data/table_cursor.h"
-#include "ombix/data/xml.h"
+#include "ombix/data/xml_error.h"
 #include "ombix/index/checker.h"
 #include "ombix/index/collator/collator.h"
 #include "ombix/index/collator/collator_factory.h"

@@ -1,5 +1,6 @@
 #include "ombix/data/class_tree.h"
 
+#include "ombix/data/xml.h"
 #include "ombix/util/checked_io.h"
 
 namespace Ombix {

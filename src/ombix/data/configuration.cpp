@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "ombix/data/xml.h"
+
 namespace Ombix {
 
 namespace {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QDomDocument>
 #include <QDomElement>
 #include <concepts>
 
-#include "ombix/data/xml.h"
+#include "ombix/data/xml_error.h"
 #include "ombix/util/file.h"
 
 namespace Ombix {

@@ -2,15 +2,9 @@
 
 #include <QDomDocument>
 
-#include "ombix/base/exception.h"
+#include "ombix/data/xml_error.h"
 
 namespace Ombix {
-
-/// A text is not well-formed XML, is nested too deeply, or is blown up by its DTD.
-class OMBIX_EXPORT XML_Error : public Exception {
-public:
-    XML_Error(const String& message, const String& text, unsigned line, unsigned column);
-};
 
 // Qt copies and frees a tree by recursion, so depth is limited before a tree exists. Long chains of "or" need more
 // room, so a query is never copied, and is flattened before it is freed.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "ombix/data/xml.h"
 #include "ombix/index/index_list.h"
 #include "ombix/index/reflist/bitmap_list.h"
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ombix/data/compress/codec_factory.h"
+#include "ombix/data/xml.h"
 
 namespace Ombix {
 

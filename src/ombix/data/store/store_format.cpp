@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ombix/data/compress/checked_bits.h"
+#include "ombix/data/xml.h"
 
 namespace Ombix {
 
