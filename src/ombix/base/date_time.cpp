@@ -1,6 +1,7 @@
 #include "ombix/base/date_time.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "ombix/base/string.h"
 
@@ -9,6 +10,15 @@ namespace Ombix {
 namespace {
 
 constexpr unsigned kMaxFractionDigits = 9;
+
+/// Writes the whole of `ascii` into `buf` and returns its length, or writes nothing and returns 0.
+unsigned writeIfFits(std::string_view ascii, Buf<unsigned short>* buf) {
+    if (ascii.size() > buf->capacity) {
+        return 0;
+    }
+    std::copy(ascii.begin(), ascii.end(), buf->data);
+    return static_cast<unsigned>(ascii.size());
+}
 
 constexpr std::uint64_t powerOfTen(unsigned exponent) {
     std::uint64_t power = 1;

@@ -56,12 +56,4 @@ String fromTerminatedLatin1(Ref<unsigned char> bytes) {
     return bytes.length ? String(reinterpret_cast<const char*>(bytes.data), bytes.length) : String();
 }
 
-unsigned writeIfFits(std::string_view ascii, Buf<unsigned short>* buf) {
-    if (ascii.size() > buf->capacity) {
-        return 0;
-    }
-    std::copy(ascii.begin(), ascii.end(), buf->data);
-    return static_cast<unsigned>(ascii.size());
-}
-
 }  // namespace Ombix

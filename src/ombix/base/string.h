@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <string_view>
 
 #include "ombix/base/export.h"
 #include "ombix/base/ref.h"
@@ -51,8 +50,5 @@ private:
 
 /// `bytes` as Latin-1 text, up to the first 0 byte.
 [[nodiscard]] OMBIX_EXPORT String fromTerminatedLatin1(Ref<unsigned char> bytes);
-
-/// Writes the whole of `ascii` into `buf` and returns its length, or writes nothing and returns 0.
-unsigned writeIfFits(std::string_view ascii, Buf<unsigned short>* buf);
 
 }  // namespace Ombix

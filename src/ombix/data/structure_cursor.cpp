@@ -1,5 +1,7 @@
 #include "ombix/data/structure_cursor.h"
 
+#include "ombix/data/step_down.h"
+
 namespace Ombix {
 
 namespace {

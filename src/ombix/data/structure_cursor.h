@@ -144,7 +144,4 @@ private:
     SharedPointer<Impl> impl_;
 };
 
-/// Steps on until the cursor has gone down `levels` levels, passing over siblings. False as soon as a step goes up.
-bool stepDown(SCursor::Impl& cursor, std::int64_t levels);
-
 }  // namespace Ombix

@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "ombix/data/step_down.h"
+
 namespace Ombix {
 
 namespace {

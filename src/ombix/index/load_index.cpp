@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "ombix/index/collator/collator_factory.h"
+#include "ombix/index/collator/key_size.h"
 #include "ombix/index/dict/dict_unique.h"
 #include "ombix/util/system_file.h"
 

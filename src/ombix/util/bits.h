@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <span>
 
 namespace Ombix {
 
@@ -43,9 +42,6 @@ static_assert(std::endian::native == std::endian::little, "files and keys hold n
     value += value >> 16;
     return static_cast<unsigned>((value + (value >> 32)) & 0x7F);
 }
-
-/// The number of set bits in `words`, with the processor's instruction if it has one.
-[[nodiscard]] unsigned bitsSetIn(std::span<const std::uint64_t> words);
 
 /// A word whose low `bits` bits are set; all of them from 64 on.
 [[nodiscard]] constexpr std::uint64_t lowMask(unsigned bits) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ombix/data/compress/codec_factory.h"
+#include "ombix/data/step_down.h"
 #include "ombix/data/store/std_sink.h"
 
 namespace Ombix {

@@ -1,6 +1,7 @@
 #include "ombix/index/collator/collator_factory.h"
 
 #include "ombix/index/collator/date_time_collator.h"
+#include "ombix/index/collator/key_size.h"
 #include "ombix/index/collator/text_collator.h"
 
 namespace Ombix {

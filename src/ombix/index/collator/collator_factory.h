@@ -8,7 +8,4 @@ namespace Ombix {
 /// bits if "size" is 4 or less, else 64. Throws `Collator::CantCreate` for any other type.
 [[nodiscard]] OMBIX_EXPORT SharedPointer<internalCollator> createCollator(const Configuration& config);
 
-/// The "size" of an "index" element, in bytes.
-[[nodiscard]] std::int64_t keySizeOf(const Configuration& config);
-
 }  // namespace Ombix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ombix/util/bit_count.h"
 #include "ombix/util/recycling_allocator.h"
 
 namespace Ombix {

@@ -1,4 +1,4 @@
-#include "ombix/util/bits.h"
+#include "ombix/util/bit_count.h"
 
 namespace Ombix {
 
