@@ -281,7 +281,7 @@ private:
     [[nodiscard]] double timeRangeChain(bool nestsRight) const {
         const IndexList list(listConfig_, false);
         const QDomDocument chain = parseXml(rangeChainText(5000, nestsRight, TableCursor(store_)), kMaxQueryDepth);
-        return medianSeconds([&] { require(!!list.eval(chain, rows_), "the chain of ranges"); }, 1);
+        return medianSeconds([&] { require(!!list.eval(chain, rows_), "the chain of ranges"); }, 3);
     }
 
     /// A single term's list, first as it comes and then after `getCount`.
