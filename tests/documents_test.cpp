@@ -33,8 +33,7 @@ TEST_F(DocumentsTest, Queries) {
     {
         SCursor store(fromStd(readFile("orders.xml")));
         IndexList writer(listConfig("orders", "<index tag='leg.change' type='signed'/>"), true);
-        writer.build(&store);
-        writer.write();
+        ASSERT_TRUE(writer.build(&store) && writer.write());
     }
     const IndexList orders(listConfig("orders"), false);
     checkExamples("queries.md", [&](const String& query, const QString& claim) {
@@ -99,8 +98,7 @@ TEST_F(DocumentsTest, RowsAddedAsTheReadmeSaysAreFoundAfterTheMerge) {
     for (const auto& [name, first, end] : {std::tuple("old", 0, 100), {"added", 100, 240}}) {
         TableCursor rows(new RowsOf(quotes, first, end));
         IndexList writer(withFiles(config, name), true);
-        writer.build(&rows);
-        writer.write();
+        ASSERT_TRUE(writer.build(&rows) && writer.write());
         parts.push_back(std::make_unique<IndexList>(withFiles(config, name), false));
     }
     testing::internal::CaptureStdout();
