@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <random>
+#include <tuple>
 
 #include "ombix/data/xml.h"
 #include "ombix/index/search.h"
@@ -66,18 +67,38 @@ TEST_F(QueryTest, Vocabulary) {
              {compare("ge", "n", "abc"), ""},
              {compare("lt", "n", "abc"), ""},
              {node("and", compare("ge", "n", "0") + compare("le", "n", "")), ""},
+             // Comments and processing instructions mean nothing, wherever they stand.
+             {"<?xml version='1.0' encoding='UTF-8'?><!-- q -->" + term("n", "20"), "2"},
+             {node("or", "<!-- a -->" + term("n", "0") + "<?b c?>" + term("n", "10")), "01"},
+             {node("not", "<!-- a -->" + term("n", "10")), "023"},
+             {term("n", "<?a b?>2<!-- c -->0"), "2"},
+             {"<lt index='n'><!-- a --><term>20</term></lt>", "01"},
+             {node("and", compare("ge", "n", "10") + "<!-- a -->" + compare("le", "n", "20")), "12"},
          }) {
         EXPECT_EQ(matches(query), expected) << query;
     }
-    EXPECT_EQ(matches(node("not", term("n", "10")), 2), "0");
-    EXPECT_EQ(matches(node("not", term("n", "10")), 0), "");
+}
+
+TEST_F(QueryTest, EveryNotStaysBelowTheDocumentCount) {
+    const std::string notThirty = node("not", term("n", "30"));
+    for (const auto& [query, docCount, expected] : std::vector<std::tuple<std::string, int, std::string>>{
+             {node("not", term("n", "10")), 2, "0"},
+             {node("not", term("n", "10")), 0, ""},
+             {node("not", notThirty), 2, ""},
+             {node("not", node("not", term("n", "10"))), 2, "1"},
+             {node("not", node("or", term("n", "99") + notThirty)), 2, ""},
+             {node("not", node("or", notThirty + term("n", "99"))), 2, ""},
+             {node("not", node("and", notThirty + "<all index='n'/>")), 2, ""},
+         }) {
+        EXPECT_EQ(matches(query, docCount), expected) << query;
+    }
 }
 
 TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
     for (const auto& [query, message] : std::vector<std::array<std::string, 2>>{
              {"<term", "XML Error"},
              {"", "Can't find Index name  in"},
-             {"<!-- first -->" + term("n", "0"), "Can't find Index name  in"},
+             {node("or", term("n", "0") + "<!-- second -->"), "Bad Operator or"},
              {"<all/>", "Can't find Index name  in"},
              {term("unwritten", "x"), "Can't find Index name unwritten in index list."},
              {"<not/>", "Bad Operator not"},

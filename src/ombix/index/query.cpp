@@ -11,14 +11,38 @@
 
 namespace Ombix {
 
+namespace {
+
+/// Comments and processing instructions may stand anywhere in a query, and mean nothing there.
+QDomNode skipAsides(QDomNode node) {
+    while (node.isComment() || node.isProcessingInstruction()) {
+        node = node.nextSibling();
+    }
+    return node;
+}
+
+QDomNode firstOperand(const QDomNode& node) {
+    return skipAsides(node.firstChild());
+}
+
+QDomNode nextOperand(const QDomNode& operand) {
+    return skipAsides(operand.nextSibling());
+}
+
+}  // namespace
+
 /// The first term that is not less than the text inside `node`; without an implementation if that names no value.
 Index::Iter evalTerm(const Index& index, const QDomNode& node, bool* exact) {
-    const QDomNode text = node.firstChild();
-    if (text.isElement() || text.hasChildNodes()) {
+    QDomNode part = firstOperand(node);
+    if (part.isElement() || part.hasChildNodes()) {
         throw evalBadOperator(node.nodeName());
     }
+    QString text;
+    for (; part.isText(); part = nextOperand(part)) {
+        text += part.nodeValue();
+    }
     *exact = false;
-    return !index.read_ ? nullptr : index.read_constImpl()->begin(String(text.nodeValue()), exact);
+    return !index.read_ ? nullptr : index.read_constImpl()->begin(String(text), exact);
 }
 
 namespace {
@@ -50,7 +74,7 @@ QDomNode required(const QDomNode& operand, const QDomNode& node) {
 /// Where the terms of a comparison begin or end: just before the key in it, or with `pastKey` just after.
 Index::Iter boundary(const Index& index, const QDomNode& comparison, bool pastKey) {
     bool exact = false;
-    Index::Iter term = evalTerm(index, required(comparison.firstChild().toElement(), comparison), &exact);
+    Index::Iter term = evalTerm(index, required(firstOperand(comparison).toElement(), comparison), &exact);
     if (exact && pastKey) {
         term.move(1);
     }
@@ -72,7 +96,7 @@ public:
         while (!open_.empty()) {
             Operator& top = open_.back();
             if (top.kind == Kind::Not) {
-                result.opNot(docCount_);
+                complement(result);
             } else if (top.kind == Kind::And && !result) {
                 result = {};
             } else {
@@ -107,16 +131,28 @@ private:
         open_.push_back({kind, right, carriesOn ? std::exchange(open_.back().left, std::nullopt) : std::nullopt});
     }
 
+    /// The documents below the count that `list` lacks, whatever it holds. A list's own second complement would give
+    /// back all that it held before the first, and that may reach past the count.
+    void complement(RefListCursor& list) const {
+        const bool undoes = !!list.constImpl() && list.constImpl()->isNot();
+        list.opNot(docCount_);
+        if (undoes) {
+            RefListCursor below;
+            below.opNot(docCount_);
+            list.opAnd(&below);
+        }
+    }
+
     /// Opens the operators down the left edge of a tree, and evaluates the leaf there.
     RefListCursor descend(QDomNode node) {
-        for (;; node = node.firstChild()) {
+        for (;; node = firstOperand(node)) {
             const QString name = node.nodeName();
             if (name == u"not") {
-                required(node.firstChild(), node);
+                required(firstOperand(node), node);
                 open(Kind::Not, {});
             } else if (name == u"and" || name == u"or") {
-                const QDomNode left = node.firstChild();
-                const QDomNode right = required(left.nextSibling(), node);
+                const QDomNode left = firstOperand(node);
+                const QDomNode right = required(nextOperand(left), node);
                 if (name == u"and" && isRange(left, right)) {
                     const Index& index = selectIndex(owner_, left);
                     const Index::Iter from = boundary(index, left, false);
