@@ -40,6 +40,18 @@ TEST_F(SearchTest, ACellThatCannotBeStoredFailsTheSearch) {
     EXPECT_THROW(searchAll({{"ab"}}, 1), Bounds_Error);
 }
 
+TEST_F(SearchTest, AMatchThatTheTableLacksFailsTheSearch) {
+    std::vector<MemoryTable::Row> built(10, {"B"});
+    built[2] = built[7] = {"A"};
+    const auto list = makeList("a", "<index tag='v' type='string'/>", built);
+    TableCursor table(new ReportingTable(std::vector<MemoryTable::Row>(4, {"A"}), 0));
+    const String query = "<term index='v'>A</term>";
+    EXPECT_THROW(static_cast<void>(searchListTable(*list, table, query, 0, 0)), Bounds_Error);
+    Ombix_Result result = searchListTable(*list, table, query, 0, 1);
+    EXPECT_EQ(result.count, 1U);
+    Ombix_Result_Destroy(&result);
+}
+
 TEST_F(SearchTest, LongTermsAreCut) {
     const auto list = makeList("a", "<index type='string'/>", {{std::string(200, 'x')}});
     Ombix_Result result;

@@ -6,16 +6,24 @@ namespace Ombix {
 
 namespace {
 
-/// Has a table report the row that each reference names.
+/// Has a table report the row that each reference names. A reference past the table's rows names a row that the
+/// table lacks, which a host's table might otherwise pass over in silence.
 class rlc_for_each_ref final : public RefListCursor::forEachRef {
 public:
-    rlc_for_each_ref(TableCursor::Impl* table, TableCursor::forEachCell* visitor) : table_(table), visitor_(visitor) {}
+    rlc_for_each_ref(TableCursor::Impl* table, TableCursor::forEachCell* visitor)
+        : table_(table), visitor_(visitor), rowCount_(table->getRowCount()) {}
 
-    bool onRef(const std::uint64_t* refs, unsigned /*n*/) override { return table_->forEach(*refs, visitor_); }
+    bool onRef(const std::uint64_t* refs, unsigned /*n*/) override {
+        if (*refs >= rowCount_) {
+            throw Bounds_Error(static_cast<std::int64_t>(*refs), static_cast<std::int64_t>(rowCount_) - 1);
+        }
+        return table_->forEach(*refs, visitor_);
+    }
 
 private:
     TableCursor::Impl* table_;
     TableCursor::forEachCell* visitor_;
+    std::uint64_t rowCount_;
 };
 
 }  // namespace
