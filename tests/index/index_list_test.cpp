@@ -339,14 +339,23 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
     std::filesystem::resize_file("cut.id", std::filesystem::file_size("cut.id") - 1);
     TableCursor table(new MemoryTable(someRows()));
     IndexList writer(listConfig("writer", kIndexes), true);
-    const Configuration target = listConfig("out");
+    IndexList built(listConfig("built", kIndexes), true);
+    built.build(&table);
+    const Configuration target = listConfig("out", kIndexes);
     const auto isIntact = [] { return dumpAll(IndexList(listConfig("out"), false)) == kAllIndexes; };
     makeList("out", kIndexes, someRows());
 
     EXPECT_FALSE(IndexList::merge(String("<other/>"), {a.get()}));
-    EXPECT_FALSE(IndexList::merge(target, {shorter.get(), numbers.get()}));
-    EXPECT_FALSE(IndexList::merge(listConfig("out", "<index type='signed'/>"), {a.get()}));
+    EXPECT_FALSE(IndexList::merge(listConfig("out", "<index type='string'/>"), {shorter.get(), numbers.get()}));
+    EXPECT_FALSE(IndexList::merge(listConfig("out", "<index type='signed'/>"), {shorter.get()}));
+    // The merged list would not read back whole: its configuration must name each index, and no more.
+    for (const std::string& indexes : {std::string(), kIndexes.substr(0, kIndexes.find("<index tag='odd'")),
+                                       kIndexes + "<index tag='more' type='string'/>"}) {
+        EXPECT_FALSE(IndexList::merge(listConfig("out", indexes), {a.get()})) << indexes;
+    }
+    EXPECT_FALSE(IndexList::merge(target, {}));
     EXPECT_FALSE(IndexList::merge(target, {&writer}));
+    EXPECT_FALSE(IndexList::merge(target, {a.get(), &built}));
     EXPECT_THROW(IndexList::merge(target, {a.get(), shorter.get()}), Bounds_Error);
     EXPECT_THROW(IndexList::merge(target, {cut.get()}), File_Corrupt);
     ASSERT_TRUE(isIntact());
@@ -370,7 +379,7 @@ TEST_F(IndexListTest, TargetMayNotBeASourceUnderAnyName) {
     const auto list = makeList("a", kIndexes, someRows());
     std::filesystem::create_symlink("a.ii", "link.id");
     for (const char* name : {"a", "./a", "link"}) {
-        EXPECT_THROW(IndexList::merge(listConfig(name), {list.get()}), IndexList::cantOpen);
+        EXPECT_THROW(IndexList::merge(listConfig(name, kIndexes), {list.get()}), IndexList::cantOpen);
         EXPECT_THROW(list->range(rangeConfig(name, "")), IndexList::cantOpen);
     }
     EXPECT_FALSE(std::filesystem::exists("link.ii"));

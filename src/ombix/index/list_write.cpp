@@ -80,16 +80,19 @@ bool indexListImpl::merge(const Configuration& target, const std::vector<indexLi
         recordCount = std::max(recordCount, source->recordCount_);
         indexCount = std::max(indexCount, source->getCount());
     }
+    if (std::any_of(sources.begin(), sources.end(), [](auto* source) { return source->state_ != State::Readable; })) {
+        return false;
+    }
     indexListImpl merged;
     merged.findIndexes(target);
-    merged.elements_.resize(indexCount);
+    // Read back, the merged list has an index for each "index" element of its configuration, and no other.
+    if (merged.elements_.size() != indexCount) {
+        return false;
+    }
     for (unsigned n = 0; n < indexCount; ++n) {
         if (!merged.canMerge(n, sources)) {
             return false;
         }
-    }
-    if (std::any_of(sources.begin(), sources.end(), [](auto* source) { return source->state_ != State::Readable; })) {
-        return false;
     }
 
     merged.files_.create(target, target, sourceFiles);
