@@ -364,6 +364,10 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
     EXPECT_THROW(writer.range(rangeConfig("out", kIndexes)), IndexList::cantOpen);
     EXPECT_THROW(a->range(rangeConfig("out", "<index tag='name' range='1'/>")), Collator::CantCreate);
     EXPECT_FALSE(cut->range(rangeConfig("out", kIndexes)));
+    for (const std::string& indexes :
+         {std::string(), "<index type='signed'/>" + kIndexes.substr(kIndexes.find("/>") + 2)}) {
+        EXPECT_FALSE(a->range(rangeConfig("out", indexes))) << indexes;
+    }
     ASSERT_TRUE(isIntact());
 
     for (const QString data : {"nowhere/out.id", "writer.id", "out.ii"}) {
@@ -380,7 +384,7 @@ TEST_F(IndexListTest, TargetMayNotBeASourceUnderAnyName) {
     std::filesystem::create_symlink("a.ii", "link.id");
     for (const char* name : {"a", "./a", "link"}) {
         EXPECT_THROW(IndexList::merge(listConfig(name, kIndexes), {list.get()}), IndexList::cantOpen);
-        EXPECT_THROW(list->range(rangeConfig(name, "")), IndexList::cantOpen);
+        EXPECT_THROW(list->range(rangeConfig(name, kIndexes)), IndexList::cantOpen);
     }
     EXPECT_FALSE(std::filesystem::exists("link.ii"));
     EXPECT_EQ(dumpAll(IndexList(listConfig("a"), false)), kAllIndexes);

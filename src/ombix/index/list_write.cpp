@@ -165,6 +165,17 @@ bool indexListImpl::range(const Configuration& config, const Configuration& cfg,
             return false;
         }
     }
+    // Read back, the copy takes the configuration of its index n from the nth "index" element of `cfg`.
+    indexListImpl copy;
+    copy.findIndexes(cfg);
+    if (copy.elements_.size() != descriptors_.size()) {
+        return false;
+    }
+    for (unsigned n = 0; n < descriptors_.size(); ++n) {
+        if (!cut[n] && descriptors_[n].hasBody() && !fits(*openIndex(n, Configuration()), copy.getIndexConfig(n))) {
+            return false;
+        }
+    }
 
     ListFiles target;
     target.create(cfg.findTag("range"), cfg, {&files_});
