@@ -375,8 +375,14 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
                     testing::EndsWith("for sequential write new)."));
     }
     EXPECT_TRUE(isIntact());
-    EXPECT_THROW(IndexList(String("<index_list ii='new.ii' id='nowhere/new.id'/>"), true), IndexList::cantOpen);
-    EXPECT_FALSE(std::filesystem::exists("new.ii"));
+    // A new list that fails leaves the names as it found them, a host's link that leads nowhere yet included.
+    std::filesystem::create_symlink("new.ii", "link.ii");
+    for (const QString info : {"new.ii", "link.ii"}) {
+        EXPECT_THROW(IndexList(String("<index_list ii='" + info + "' id='nowhere/new.id'/>"), true),
+                     IndexList::cantOpen);
+        EXPECT_FALSE(std::filesystem::exists("new.ii"));
+        EXPECT_TRUE(std::filesystem::is_symlink("link.ii"));
+    }
 }
 
 TEST_F(IndexListTest, TargetMayNotBeASourceUnderAnyName) {
