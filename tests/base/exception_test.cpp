@@ -32,6 +32,14 @@ TEST(Exception, MarkersInAParameterCannotBlowUpTheMessage) {
     EXPECT_LT(Failure("%1 %2", {markers, markers}).getMessage().getLength(), 100000U);
 }
 
+TEST(Exception, ShowsAParameterAsPrintableTextAndCutsALongOne) {
+    const QString controls = QString("\x1B[31mred\r\n\tend\x01") + QChar(0x9B) + QChar(0);
+    EXPECT_EQ(Failure("in \"%1\"", {String(controls)}).getMessage(), "in \"\\x1B[31mred\\x0D\n\tend\\x01\\x9B\\x00\"");
+    const QString longText = QString(999, u'a') + QChar(0xD83D) + QChar(0xDE00);
+    EXPECT_EQ(Failure("%1", {String(longText)}).getMessage(), String(QString(999, u'a') + "..."));
+    EXPECT_EQ(Failure("%1", {String(QString(1000, u'a'))}).getMessage(), String(QString(1000, u'a')));
+}
+
 TEST(Exception, KeepsItsChainOfCauses) {
     const Exception outer = Failure("outer", {}, Corrupt_Error("gap", 12));
     EXPECT_EQ(outer.why().getTemplate(), "Corrupt Error: %1 at %2");

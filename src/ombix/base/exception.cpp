@@ -14,7 +14,7 @@ struct ExceptionData : QSharedData {
 namespace {
 
 // Markers inside a parameter are filled by the later ones, so hostile text could square the size of a message.
-constexpr qsizetype kMaxRepeatedUnits = qsizetype{1} << 24;
+constexpr qsizetype kMaxRepeatedUnits = qsizetype{1} << 16;
 
 qsizetype countMarkers(const QString& text) {
     qsizetype markers = 0;
@@ -25,6 +25,27 @@ qsizetype countMarkers(const QString& text) {
         }
     }
     return markers;
+}
+
+/// A parameter often comes from outside: a file's bytes, a host's text. Shown as it is, its control characters could
+/// drive a terminal, and a whole file would bury the message.
+QString shown(const QString& parameter) {
+    constexpr qsizetype kMaxShownUnits = 1000;
+    const bool isLong = parameter.size() > kMaxShownUnits;
+    qsizetype length = isLong ? kMaxShownUnits : parameter.size();
+    if (isLong && parameter[length - 1].isHighSurrogate()) {
+        --length;
+    }
+    QString text;
+    text.reserve(length);
+    for (const QChar unit : QStringView(parameter).first(length)) {
+        if (unit.category() == QChar::Other_Control && unit != u'\n' && unit != u'\t') {
+            text += QStringLiteral("\\x") + QString::number(unit.unicode(), 16).toUpper().rightJustified(2, u'0');
+        } else {
+            text += unit;
+        }
+    }
+    return isLong ? text + QStringLiteral("...") : text;
 }
 
 QString format(QString text, const QStringList& parameters) {
@@ -56,7 +77,7 @@ void Exception::addParam(const String& param) {
     if (!data_) {
         data_ = new ExceptionData;
     }
-    data_->parameters.append(param);
+    data_->parameters.append(shown(param));
     data_->message = format(data_->templ, data_->parameters).toLatin1();
 }
 

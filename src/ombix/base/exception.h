@@ -32,7 +32,8 @@ public:
 protected:
     explicit Exception(const String& templ, const Exception& cause = Exception());
 
-    /// Supplies the text for the lowest marker still open.
+    /// Supplies the text for the lowest marker still open. Its control characters but line feed and tab are shown as
+    /// \xNN, and it is cut after 1,000 units with "...".
     void addParam(const String& param);
 
 private:

@@ -1,5 +1,7 @@
 // The constructors that open a cursor from its configuration, and the choice of the implementation behind them.
 
+#include <optional>
+
 #include "ombix/data/quote_table.h"
 #include "ombix/data/store/store_table.h"
 
@@ -8,14 +10,14 @@ namespace Ombix {
 namespace {
 
 /// The element whose "type" and "impl" choose the implementation: `config` itself, or the "store" element saved in
-/// the file that its "dt" names. Empty if that file does not open or has none.
-Configuration selectionOf(const Configuration& config) {
+/// the file that its "dt" names. Empty if that file has none; nothing if it does not open.
+std::optional<Configuration> selectionOf(const Configuration& config) {
     const String path = config.getValue("dt");
     if (!path) {
         return config;
     }
     File file;
-    return file.open(path, File::SequentialRead) ? Configuration(&file, "store") : Configuration();
+    return file.open(path, File::SequentialRead) ? std::optional(Configuration(&file, "store")) : std::nullopt;
 }
 
 TableCursor::Impl* openQuoteTable(Configuration* config) {
@@ -27,7 +29,12 @@ TableCursor::Impl* openQuoteTable(Configuration* config) {
 }
 
 TableCursor::Impl* openImpl(Configuration* config) {
-    const Configuration selection = selectionOf(*config);
+    const std::optional<Configuration> saved = selectionOf(*config);
+    if (!saved) {
+        // Else the table over a store, on an empty configuration, would only say that it lacks a "dt".
+        throw Store_Cant_Open(*config, File_Cant_Open(config->getValue("dt"), File::SequentialRead));
+    }
+    const Configuration& selection = *saved;
     const String type = selection.getValue("type");
     if (type == "NYSE" || (type == "table" && selection.getValue("impl") == "NYSE")) {
         return openQuoteTable(config);
@@ -39,7 +46,7 @@ TableCursor::Impl* openImpl(Configuration* config) {
 }
 
 SCursor::Impl* openSCursorFromConfig(const Configuration& config) {
-    const Configuration selection = selectionOf(config);
+    const Configuration selection = selectionOf(config).value_or(Configuration());
     if (selection.getValue("type") == "table") {
         return nullptr;
     }

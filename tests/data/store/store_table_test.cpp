@@ -50,6 +50,24 @@ TEST_F(StoreTable, TheFrozenOrdersReadAsTheirCsvInAnyOrder) {
     EXPECT_THROW(TableCursor(Configuration(String(readFile("orders.xml").c_str()))), stdCursor<std_ct_info>::cantOpen);
 }
 
+TEST_F(StoreTable, AFileThatFailsIsNamedAndItsBytesAreShownAsText) {
+    writeFile("binary.dt", "\x1B[2J" + std::string(3000, '\x9B'));
+    for (const auto& [xml, pattern] : std::vector<std::pair<std::string, std::string>>{
+             {"<store dt='no.dt'/>", R"(Can't open file "no\.dt" for sequential read)"},
+             {"<store dt='binary.dt'/>", R"(XML Error.* in "\\x1B\[2J(\\x9B){996}\.\.\.")"},
+         }) {
+        std::string causes;
+        try {
+            const TableCursor table{Configuration(String(xml.c_str()))};
+        } catch (const Exception& error) {
+            for (Exception cause = error; !!cause; cause = cause.why()) {
+                causes += std::string(cause.what()) + '\n';
+            }
+        }
+        EXPECT_THAT(causes, testing::ContainsRegex(pattern)) << causes;
+    }
+}
+
 TEST_F(StoreTable, CellsHaveASlotForEachValueAndEachGap) {
     // The columns are text, signed and unsigned. The second round passes over the signed one.
     writeStore({{{kDown, kText, "ab"},
