@@ -162,6 +162,12 @@ TEST_F(IndexListTest, AMissingIndexIsEmptyWhateverBecameOfAnEarlierOne) {
         EXPECT_EQ(index.getTermCount(), 3);
         EXPECT_TRUE(!a->openIndex(tag)) << tag;
     }
+    // The unwritten index "odd" has one stand-in, which a tag "2" that names no index leaves alone.
+    Index& odd = a->openIndex(2);
+    EXPECT_EQ(&a->openIndex("odd"), &odd);
+    odd = b->openIndex("name");
+    EXPECT_TRUE(!a->openIndex("2"));
+    EXPECT_EQ(odd.getTermCount(), 3);
 }
 
 TEST_F(IndexListTest, ABuildThatReachesNoneOfTheRecordsAnswersFalse) {

@@ -42,7 +42,7 @@ Configuration IndexList::getIndexConfig(unsigned n) const {
 
 Index& IndexList::openIndex(unsigned n, Configuration cfg) {
     Index* index = impl_->openIndex(n, cfg);
-    return index ? *index : impl_->standInFor(String().setNum(n));
+    return index ? *index : impl_->standInFor(n);
 }
 
 const Index& IndexList::openIndex(unsigned n, Configuration cfg) const {

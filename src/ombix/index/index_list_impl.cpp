@@ -101,6 +101,11 @@ Index* indexListImpl::openIndex(unsigned n, const Configuration& cfg) {
     return &(indexes_[n] = index);
 }
 
+Index& indexListImpl::standInFor(const String& tag) {
+    const auto found = tags_.find(tag);
+    return found != tags_.end() ? standInFor(found->second) : (unknownTagStandIns_[tag] = Index());
+}
+
 Index* indexListImpl::openIndex(const String& tag, unsigned* n, const Configuration& cfg) {
     const auto found = tags_.find(tag);
     if (found == tags_.end()) {

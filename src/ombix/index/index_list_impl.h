@@ -26,8 +26,10 @@ public:
     // Null for an index that was not written, and for an unknown tag.
     Index* openIndex(unsigned n, const Configuration& cfg);
     Index* openIndex(const String& tag, unsigned* n, const Configuration& cfg);
-    /// An empty index that a host may assign to. Each name has its own, which is emptied whenever it is handed out.
-    Index& standInFor(const String& name) { return standIns_[name] = Index(); }
+    /// An empty index that a host may assign to, emptied whenever it is handed out. An index has one, whether it is
+    /// asked for by number or by tag, and each unknown tag has one of its own.
+    Index& standInFor(unsigned n) { return numberedStandIns_[n] = Index(); }
+    Index& standInFor(const String& tag);
 
     void build(TableCursor& table, IndexList::buildStatus* status);
     bool build(SCursor& cursor, IndexList::buildStatus* status);
@@ -73,7 +75,8 @@ private:
     std::map<unsigned, Configuration> replacements_;  ///< what a host gave to `openIndex` instead
     std::map<String, unsigned> tags_;
     std::deque<Index> indexes_;  ///< growing leaves the references that were handed out valid
-    std::map<String, Index> standIns_;
+    std::map<unsigned, Index> numberedStandIns_;
+    std::map<String, Index> unknownTagStandIns_;
 
     buildPools pools_;
     std::vector<SharedPointer<LoadIndex>> built_;
