@@ -22,7 +22,16 @@ public:
     RecyclingAllocator(const RecyclingAllocator<Other>& /*other*/) {}
 
     T* allocate(std::size_t n) {
-        return n == 1 && spares_.count > 0 ? spares_.objects[--spares_.count] : std::allocator<T>().allocate(n);
+        if (n == 1 && spares_.count > 0) {
+            return spares_.objects[--spares_.count];
+        }
+        // Before the thread's first object is out: one that it frees only as it ends, in the last round of the
+        // cleanups that follow a thread, would otherwise arm a cleanup that may never come.
+        if (!std::exchange(spares_.hasCleanup, true)) {
+            static const ThreadExitHook cleanup(freeSpares);
+            spares_.capacity = cleanup.arm() ? kMaxSpares : 0;
+        }
+        return std::allocator<T>().allocate(n);
     }
 
     void deallocate(T* object, std::size_t n) {
@@ -31,10 +40,6 @@ public:
             return;
         }
         std::allocator<T>().deallocate(object, n);
-        if (!std::exchange(spares_.hasCleanup, true)) {
-            static const ThreadExitHook cleanup(freeSpares);
-            spares_.capacity = cleanup.arm() ? kMaxSpares : 0;
-        }
     }
 
     bool operator==(const RecyclingAllocator&) const = default;
