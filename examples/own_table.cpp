@@ -127,31 +127,56 @@ private:
     const Body* body_ = nullptr;
 };
 
-template <class T>
-T take(const unsigned char*& bytes) {
-    T value;
-    std::memcpy(&value, bytes, sizeof value);
-    bytes += sizeof value;
-    return value;
-}
+/// Reads the pieces of a result in order, page after page.
+class ResultReader {
+public:
+    explicit ResultReader(const Ombix_Result& result) : result_(result) {}
 
-std::string takeText(const unsigned char*& bytes) {
-    std::string text;
-    while (const auto unit = take<char16_t>(bytes)) {
-        text += static_cast<char>(unit);
+    template <class T>
+    T take() {
+        T value;
+        std::memcpy(&value, next(sizeof value), sizeof value);
+        return value;
     }
-    return text;
-}
+
+    std::string takeText() {
+        std::string text;
+        while (const auto unit = take<char16_t>()) {
+            text += static_cast<char>(unit);
+        }
+        return text;
+    }
+
+private:
+    // No piece straddles two pages, so one that is not on this page begins the next.
+    const unsigned char* next(std::size_t size) {
+        if (offset_ == result_.pageTable[page_].used) {
+            ++page_;
+            offset_ = 0;
+        }
+        const unsigned char* piece = result_.pageTable[page_].data + offset_;
+        offset_ += size;
+        return piece;
+    }
+
+    const Ombix_Result& result_;
+    std::uint32_t page_ = 0;
+    std::size_t offset_ = 0;
+};
 
 void search(const IndexList& list, TableCursor& table, const char* title, const char* query) {
-    Ombix_Result result = searchListTable(list, table, query, 0, 0);
+    // The query is UTF-8, which a `String` takes from unsigned bytes: from `const char*` it would read Latin-1.
+    const String text(reinterpret_cast<const unsigned char*>(query));
+    Ombix_Result result = searchListTable(list, table, text, 0, 0);
+    // The pages hold no row numbers. Every matching row of this table has data, so the nth row copied is the nth match.
+    RefListCursor matches = list.eval(text, table.getRowCount());
     std::cout << title << '\n';
-    const unsigned char* bytes = result.pageTable[0].data;  // so few rows fit in one page
-    for (unsigned row = 0; row < result.count; ++row) {
-        const auto columns = take<std::uint8_t>(bytes);  // bit c is set if column c has data
-        std::cout << "  " << takeText(bytes) << ", " << take<std::int64_t>(bytes) << " km, ";
-        std::cout << take<std::int64_t>(bytes) << " °C, ";
-        std::cout << ((columns & 8) != 0 ? "largest moon " + takeText(bytes) : "no moon") << '\n';
+    ResultReader reader(result);
+    for (std::uint32_t row = 0; row < result.count; ++row, matches.move(1, true)) {
+        const auto columns = reader.take<std::uint8_t>();  // bit c is set if column c has data
+        std::cout << "  row " << *matches << ": " << reader.takeText() << ", " << reader.take<std::int64_t>() << " km, "
+                  << reader.take<std::int64_t>() << " °C, ";
+        std::cout << ((columns & 8) != 0 ? "largest moon " + reader.takeText() : "no moon") << '\n';
     }
     Ombix_Result_Destroy(&result);
 }

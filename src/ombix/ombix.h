@@ -4,8 +4,9 @@
  *
  * Errors    A function that can fail returns an Ombix_Error: null on success, otherwise an error that the caller
  *           destroys. Out-parameters come last and are written only on success. Besides the failures named below,
- *           every such function reports a null handle, a null out-parameter and exhausted memory. No C++ exception
- *           ever leaves the library, and after an error every handle can still be used or destroyed.
+ *           every such function reports a null handle (but Ombix_Index_isEmpty, which answers 1 for it), a null
+ *           out-parameter and exhausted memory. No C++ exception ever leaves the library, and after an error every
+ *           handle can still be used or destroyed.
  *
  * Handles   A handle belongs to the caller until its family's Destroy, which also accepts null. Separate index lists
  *           and tables may be used on separate threads; one list, with all that came from it, by one thread at a time.
@@ -170,7 +171,7 @@ OMBIX_API void OMBIX_CALL Ombix_Index_Destroy(Ombix_Index index);
 /** The element that describes the index. */
 OMBIX_API Ombix_Error OMBIX_CALL Ombix_Index_getConfig(Ombix_Index index, uint16_t** config);
 
-/** 1 if the handle stands for no index: it is null, or its index was never written. Lacking terms is not that. */
+/** 1 if the handle stands for no index: its index was never written. Lacking terms is not that. */
 OMBIX_API Ombix_Error OMBIX_CALL Ombix_Index_isEmpty(Ombix_Index index, unsigned char* empty);
 
 /** The number of distinct keys. */
@@ -236,7 +237,13 @@ OMBIX_API Ombix_Error OMBIX_CALL Ombix_TableCursor_getRowCount(Ombix_TableCursor
 
 OMBIX_API Ombix_Error OMBIX_CALL Ombix_TableCursor_getColumnCount(Ombix_TableCursor table, uint32_t* columns);
 
-/** A "field" element with the column's "name" and "type"; the empty text beyond the last column. */
+/**
+ * The element that describes a column; the empty text beyond the last column. A quote table gives a "field" element
+ * with the column's "name" and "type" ("text", "date", "time" or "unsigned"). A table over a record store gives the
+ * element of the column's kind of element, as its class tree holds it: a "field" with that kind's own "tag" (not the
+ * full name, with its ancestors, that an index takes), "type" ("string", "unsigned" or "signed") and, for a number,
+ * "size"; it has no "name".
+ */
 OMBIX_API Ombix_Error OMBIX_CALL Ombix_TableCursor_getColumnConfig(Ombix_TableCursor table, uint32_t column,
                                                                    uint16_t** config);
 
@@ -264,7 +271,11 @@ OMBIX_API Ombix_Error OMBIX_CALL Ombix_TableCursor_setCell(Ombix_TableCursor tab
 OMBIX_API Ombix_Error OMBIX_CALL Ombix_TableCursor_setCellInt(Ombix_TableCursor table, uint32_t column, int64_t value,
                                                               unsigned char* done);
 
-/* ---- Search ----------------------------------------------------------------------------------------------------- */
+/* ---- Search -----------------------------------------------------------------------------------------------------
+ *
+ * From C only the library's own tables can be searched, those that Ombix_TableCursor_Create opens. A host's own table
+ * is searched from C++, with searchListTable or searchTable of <ombix/ombix.hpp>.
+ */
 
 /**
  * Evaluates `query` over `list`, and copies the matching rows of `table` into new pages: at most `count` rows (0 for

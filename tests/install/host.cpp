@@ -74,6 +74,16 @@ void catchEachException() {
     checkLinks<Corrupt_Error>(String("what"), 0);
 }
 
+/// A C++ host can call the C functions too, once it casts its UTF-16 literals.
+void callC() {
+    const auto* config = reinterpret_cast<const std::uint16_t*>(u"<index_list ii='quotes.ii' id='quotes.id'/>");
+    Ombix_IndexList list = nullptr;
+    std::uint32_t count = 0;
+    const bool opened = !Ombix_IndexList_Create(config, 0, &list);
+    check(opened && !Ombix_IndexList_getCount(list, &count) && count == 13, "the C functions from C++");
+    Ombix_IndexList_Destroy(list);
+}
+
 /// One object for the visitors of walks, which counts the calls.
 struct Counter : Configuration::doThis,
                  RefListCursor::forEachRef,
@@ -170,6 +180,7 @@ template struct Extension<Element>;
 
 int main() {
     catchEachException();
+    callC();
     visit();
     extend();
     std::puts("A host can catch, visit and extend.");

@@ -39,7 +39,8 @@ public:
         [[nodiscard]] virtual String getName() const = 0;
         virtual bool addColumn(const Configuration& field) = 0;
         /// A "field" element with the column's "name" and "type". A build reads a column whose "type" is "date" or
-        /// "time", for an index of the same type, through `getCellInt`, as the number YYYYMMDD or HHMMSS.
+        /// "time", for an index of the same type, through `getCellInt`, as the number YYYYMMDD or HHMMSS; where that
+        /// answers with `*ok` false it takes `getCellBytes` instead, so `getCellInt` wins where both could answer.
         [[nodiscard]] virtual const Configuration getColumnConfig(unsigned column) const = 0;
         [[nodiscard]] virtual std::uint64_t getRowCount() const = 0;
         [[nodiscard]] virtual unsigned getColumnCount() const = 0;
@@ -63,7 +64,10 @@ public:
         /// `std::int64_t` for the default size, and a `std::int32_t` only with size="4": a negative 4-byte cell in an
         /// 8-byte key turns into a large positive number, and an 8-byte cell in a 4-byte key keeps only its low half.
         /// More than 8 bytes throw `Collator::Key_Too_Long`. A "string" index takes the bytes as they are, and
-        /// orders them as `memcmp` does.
+        /// orders them as `memcmp` does. A query's text on it becomes upper case by Unicode's rules (a sharp s turns
+        /// into "SS"), and then Latin-1: a byte for each character, and "?" for one beyond Latin-1, as the capital of
+        /// a y with diaeresis is. To be found, a cell holds its text in that form: the French word for summer, typed
+        /// in any case, is found as the bytes C9 54 C9.
         [[nodiscard]] virtual Ref<unsigned char> getCellBytes(unsigned column) const = 0;
         /// Moves to `row` and reports its cells in column order. False as soon as the visitor answers false.
         virtual bool forEach(std::uint64_t row, forEachCell* visitor) = 0;

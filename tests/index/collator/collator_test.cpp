@@ -91,11 +91,20 @@ TEST_F(CollatorTest, QueryTextNamesAValueOrNone) {
              {"type='date'", "2009.13.01", ""},
              {"type='date'", "2009.01.32", ""},
              {"type='date'", "2009.03", ""},
+             // A plain number is not checked, and separated parts only against 12 and 31.
+             {"type='date'", "20001232", four(20001232)},
+             {"type='date'", "200012", four(200012)},
+             {"type='date'", "2000-02-30", four(20000230)},
+             {"type='date'", "2000-12-32", ""},
              {"type='time'", "9.30.05", four(93005)},
              {"type='time'", "12:60:60", four(126060)},
              {"type='time'", "12:61:00", ""},
              {"type='time'", "12:-1:00", ""},
              {"type='string' case='0'", "ibm\xC3\xA9\xE2\x82\xAC", "IBM\xC9?"},
+             {"type='string'",
+              "stra\xC3\x9F"
+              "e \xC3\xBF",
+              "STRASSE ?"},
          }) {
         auto collator = collatorFor(attributes);
         const internalCollator::mKey key = collator.data()->stringToKey(fromStd(text));
