@@ -1,5 +1,8 @@
 #include "ombix/index/list_files.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "ombix/index/index_list.h"
 #include "ombix/util/checked_io.h"
 
@@ -47,18 +50,22 @@ void ListFiles::create(const Configuration& paths, const Configuration& stored,
                 }
             }
         }
-        // A trial in a mode that keeps what they hold. What the trial makes goes again if the other cannot be opened.
-        std::vector<File*> made;
+        // A trial in a mode that keeps what they hold. What the trial makes goes again if the other cannot be opened:
+        // where it lies, so that a host's link that led there stays.
+        std::vector<std::pair<File*, QString>> made;
         for (const auto& [file, path] : {std::pair(&info, infoPath), {&data, dataPath}}) {
             const bool existed = file->getLength(path) != File::errorPosition;
             if (!file->open(path, File::SequentialWrite)) {
-                for (File* trial : made) {
-                    trial->remove();
+                for (const auto& [trial, where] : made) {
+                    if (trial->isAt(where)) {
+                        QFile::remove(where);
+                    }
+                    trial->close();
                 }
                 throw File_Cant_Open(path, File::SequentialWriteNew);
             }
             if (!existed) {
-                made.push_back(file);
+                made.emplace_back(file, QFileInfo(path).canonicalFilePath());
             }
         }
     } catch (const Exception& cause) {

@@ -107,8 +107,6 @@ bool File::openPath(String name, OpenMode mode, unsigned bufSize, bool refusesLi
     if (!system->open(name_, options)) {
         return false;
     }
-    // Now that the file is there, a link in its name leads somewhere.
-    location_ = SystemFile::locate(name_);
     system_ = std::move(system);
     buffer_ = std::move(buffer);
     bufferSize_ = bufSize;

@@ -56,8 +56,8 @@ public:
     virtual bool flush();
     /// Flushes and closes. The file is closed afterwards even if this answers false.
     virtual bool close();
-    /// Closes without flushing, and deletes the file where `open` found it: past any link, which stays. False, with
-    /// nothing deleted, if another file has taken the name of the open one.
+    /// Closes without flushing, and deletes the file where `open` found it. False, with nothing deleted, if another
+    /// file has taken the name of the open one.
     virtual bool remove();
 
     /// The length of the file called `name`, whatever is open here.

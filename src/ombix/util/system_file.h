@@ -48,7 +48,7 @@ public:
     [[nodiscard]] bool isAt(const QString& path) const;
     [[nodiscard]] bool isAt(const Location& location) const;
 
-    /// Where `path` leads, past the links that exist. Empty if `path` can name no file.
+    /// Empty if `path` can name no file.
     [[nodiscard]] static Location locate(const QString& path);
     /// Whether the name is taken, be it by a link that leads nowhere.
     [[nodiscard]] static bool exists(const QString& path);

@@ -126,10 +126,7 @@ bool SystemFile::isAt(const QString& path) const {
 
 SystemFile::Location SystemFile::locate(const QString& path) {
     std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(nativePath(path).constData(), ignored);
-    // Past every link that exists, so that a file is deleted where it lies and the link that led to it stays.
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, ignored);
-    return (resolved.empty() ? absolute : resolved).c_str();
+    return std::filesystem::absolute(nativePath(path).constData(), ignored).c_str();
 }
 
 bool SystemFile::exists(const QString& path) {
