@@ -34,6 +34,11 @@ std::string dumpAll(const IndexList& list) {
 
 const std::string kAllIndexes = "[:3 A:1 B:0,2][10:1 20:2 30:0][-][]";
 
+/// "index" elements without the first of them.
+std::string allButFirst(const std::string& indexes) {
+    return indexes.substr(indexes.find("/>") + 2);
+}
+
 struct BuildLog : IndexList::buildStatus {
     bool onProgress(std::uint64_t records, std::uint64_t terms, std::uint64_t poolItems) override {
         reports.push_back({records, terms, poolItems});
@@ -328,7 +333,7 @@ Configuration rangeConfig(const std::string& name, const std::string& indexes) {
 
 TEST_F(IndexListTest, RangeEmptiesTheNamedIndexesAndCopiesTheRest) {
     const auto list = makeList("a", kIndexes, someRows());
-    const std::string cut = "<index tag='name' type='string' range='10'/>" + kIndexes.substr(kIndexes.find("/>") + 2);
+    const std::string cut = "<index tag='name' type='string' range='10'/>" + allButFirst(kIndexes);
     // Another list takes over the names meanwhile.
     makeList("b", kIndexes, {{"Z", cell(99), "x", "y"}});
     std::filesystem::rename("b.ii", "a.ii");
@@ -356,7 +361,8 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
     EXPECT_FALSE(IndexList::merge(listConfig("out", "<index type='signed'/>"), {shorter.get()}));
     // The merged list would not read back whole: its configuration must name each index, and no more.
     for (const std::string& indexes : {std::string(), kIndexes.substr(0, kIndexes.find("<index tag='odd'")),
-                                       kIndexes + "<index tag='more' type='string'/>"}) {
+                                       kIndexes + "<index tag='more' type='string'/>",
+                                       "<index tag='name' type='colour'/>" + allButFirst(kIndexes)}) {
         EXPECT_FALSE(IndexList::merge(listConfig("out", indexes), {a.get()})) << indexes;
     }
     EXPECT_FALSE(IndexList::merge(target, {}));
@@ -370,8 +376,11 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
     EXPECT_THROW(writer.range(rangeConfig("out", kIndexes)), IndexList::cantOpen);
     EXPECT_THROW(a->range(rangeConfig("out", "<index tag='name' range='1'/>")), Collator::CantCreate);
     EXPECT_FALSE(cut->range(rangeConfig("out", kIndexes)));
-    for (const std::string& indexes :
-         {std::string(), "<index type='signed'/>" + kIndexes.substr(kIndexes.find("/>") + 2)}) {
+    // The copy reads its indexes by their place in the configuration, which must name each where it is.
+    const std::string idFirst = "<index tag='id' type='signed' unique='T'/><index tag='name' type='string'/>" +
+                                allButFirst(allButFirst(kIndexes));
+    for (const std::string& indexes : {std::string(), "<index tag='name' type='signed'/>" + allButFirst(kIndexes),
+                                       "<index tag='name' type='colour'/>" + allButFirst(kIndexes), idFirst}) {
         EXPECT_FALSE(a->range(rangeConfig("out", indexes))) << indexes;
     }
     ASSERT_TRUE(isIntact());

@@ -28,12 +28,12 @@ private:
     const Configuration& cfg_;
 };
 
-/// Whether an index could be read under `description`. One without a key type leaves that to whoever opens it.
+/// Whether an index that has terms could be read under `description`.
 bool fits(const Index& index, const Configuration& description) {
     try {
         return createCollator(description).constData()->hasSameKeyType(*createCollator(index.getConfig()).constData());
     } catch (const Collator::CantCreate&) {
-        return true;
+        return false;
     }
 }
 
@@ -165,14 +165,17 @@ bool indexListImpl::range(const Configuration& config, const Configuration& cfg,
             return false;
         }
     }
-    // Read back, the copy takes the configuration of its index n from the nth "index" element of `cfg`.
+    // Read back, the copy takes the configuration of its index n from the nth "index" element of `cfg`: that must
+    // name the same index, and be able to read it.
     indexListImpl copy;
     copy.findIndexes(cfg);
     if (copy.elements_.size() != descriptors_.size()) {
         return false;
     }
     for (unsigned n = 0; n < descriptors_.size(); ++n) {
-        if (!cut[n] && descriptors_[n].hasBody() && !fits(*openIndex(n, Configuration()), copy.getIndexConfig(n))) {
+        const Configuration element = copy.getIndexConfig(n);
+        if (element.getValue("tag") != getIndexConfig(n).getValue("tag") ||
+            (!cut[n] && descriptors_[n].hasBody() && !fits(*openIndex(n, Configuration()), element))) {
             return false;
         }
     }
