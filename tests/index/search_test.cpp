@@ -12,7 +12,9 @@ public:
     ReportingTable(std::vector<Row> rows, unsigned column) : MemoryTable(std::move(rows)), column_(column) {}
 
     bool forEach(std::uint64_t row, TableCursor::forEachCell* visitor) override {
-        moveToRow(row);
+        if (!moveToRow(row)) {
+            return true;
+        }
         const Ref<unsigned char> bytes = getCellBytes(0);
         return !bytes.data || visitor->cellBytes(row, column_, &bytes);
     }
@@ -40,16 +42,18 @@ TEST_F(SearchTest, ACellThatCannotBeStoredFailsTheSearch) {
     EXPECT_THROW(searchAll({{"ab"}}, 1), Bounds_Error);
 }
 
-TEST_F(SearchTest, AMatchThatTheTableLacksFailsTheSearch) {
+TEST_F(SearchTest, AMatchThatTheTableLacksFailsTheSearchWhateverTheWindowAndTheTable) {
     std::vector<MemoryTable::Row> built(10, {"B"});
     built[2] = built[7] = {"A"};
     const auto list = makeList("a", "<index tag='v' type='string'/>", built);
-    TableCursor table(new ReportingTable(std::vector<MemoryTable::Row>(4, {"A"}), 0));
+    const std::vector<MemoryTable::Row> rows(4, {"A"});
     const String query = "<term index='v'>A</term>";
-    EXPECT_THROW(static_cast<void>(searchListTable(*list, table, query, 0, 0)), Bounds_Error);
-    Ombix_Result result = searchListTable(*list, table, query, 0, 1);
-    EXPECT_EQ(result.count, 1U);
-    Ombix_Result_Destroy(&result);
+    // The second reports nothing and stops at once, as a table over a record store does.
+    for (TableCursor table : {TableCursor(new ReportingTable(rows, 0)), TableCursor(new MemoryTable(rows))}) {
+        for (const auto& [from, count] : {std::pair(0, 0), {0, 1}, {1, 1}}) {
+            EXPECT_THROW(static_cast<void>(searchListTable(*list, table, query, from, count)), Bounds_Error);
+        }
+    }
 }
 
 TEST_F(SearchTest, LongTermsAreCut) {

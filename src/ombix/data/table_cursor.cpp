@@ -6,25 +6,31 @@ namespace Ombix {
 
 namespace {
 
-/// Has a table report the row that each reference names. A reference past the table's rows names a row that the
-/// table lacks, which a host's table might otherwise pass over in silence.
+/// Has a table report the row that each reference names.
 class rlc_for_each_ref final : public RefListCursor::forEachRef {
 public:
-    rlc_for_each_ref(TableCursor::Impl* table, TableCursor::forEachCell* visitor)
-        : table_(table), visitor_(visitor), rowCount_(table->getRowCount()) {}
+    rlc_for_each_ref(TableCursor::Impl* table, TableCursor::forEachCell* visitor) : table_(table), visitor_(visitor) {}
 
-    bool onRef(const std::uint64_t* refs, unsigned /*n*/) override {
-        if (*refs >= rowCount_) {
-            throw Bounds_Error(static_cast<std::int64_t>(*refs), static_cast<std::int64_t>(rowCount_) - 1);
-        }
-        return table_->forEach(*refs, visitor_);
-    }
+    bool onRef(const std::uint64_t* refs, unsigned /*n*/) override { return table_->forEach(*refs, visitor_); }
 
 private:
     TableCursor::Impl* table_;
     TableCursor::forEachCell* visitor_;
-    std::uint64_t rowCount_;
 };
+
+/// A list that names a row past the table's last one fails, whatever the table would say of that row, and wherever
+/// the visit would stop.
+void checkRowsExist(const RefListCursor& list, std::uint64_t rowCount) {
+    const std::uint64_t count = list.getCount();
+    if (count == 0) {
+        return;
+    }
+    RefListCursor last = list;
+    last.move(static_cast<std::int64_t>(count - 1), false);
+    if (*last >= rowCount) {
+        throw Bounds_Error(static_cast<std::int64_t>(*last), static_cast<std::int64_t>(rowCount) - 1);
+    }
+}
 
 }  // namespace
 
@@ -62,6 +68,7 @@ bool TableCursor::forEach(forEachCell* visitor, RefListCursor* list, std::uint64
     const SharedVoidPointer::Visit<Impl> visit(impl_);
     // With a second holder, a visitor that moves this handle moves a clone and not the row that is being reported.
     const SharedPointer<Impl> holder(visit.get());
+    checkRowsExist(*list, visit.get()->getRowCount());
     rlc_for_each_ref rows(visit.get(), visitor);
     return list->forEach(&rows, from, count);
 }

@@ -114,8 +114,8 @@ public:
     }
 
     /// Reports the cells of the rows that `list` names: at most `count` rows (0 for all), from position `from` of the
-    /// list on. False if the visit was ended early, or the list is at its end. A row at or past the row count throws
-    /// `Bounds_Error` when the visit reaches it.
+    /// list on. False if the visit was ended early, or the list is at its end. A list that names a row at or past the
+    /// row count, in the window or not, throws `Bounds_Error` before any row is reported.
     ///
     /// The visitor may copy, move or replace this handle: the copy stays on its row, and the visit goes on undisturbed.
     bool forEach(forEachCell* visitor, RefListCursor* list, std::uint64_t from, std::uint64_t count);
