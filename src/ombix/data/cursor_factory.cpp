@@ -9,15 +9,39 @@ namespace Ombix {
 
 namespace {
 
-/// The element whose "type" and "impl" choose the implementation: `config` itself, or the "store" element saved in
-/// the file that its "dt" names. Empty if that file has none; nothing if it does not open.
-std::optional<Configuration> selectionOf(const Configuration& config) {
+/// What the file that `path` names holds, whole; nothing if it does not open.
+std::optional<Configuration> savedIn(const String& path) {
+    File file;
+    return file.open(path, File::SequentialRead) ? std::optional(Configuration(&file, String())) : std::nullopt;
+}
+
+/// The element whose "type" and "impl" choose a structure cursor: `config` itself, or the "store" element saved in
+/// the file that its "dt" names. Empty if that file does not open or has none.
+Configuration selectionOf(const Configuration& config) {
     const String path = config.getValue("dt");
     if (!path) {
         return config;
     }
-    File file;
-    return file.open(path, File::SequentialRead) ? std::optional(Configuration(&file, "store")) : std::nullopt;
+    const std::optional<Configuration> saved = savedIn(path);
+    return saved ? saved->findTag("store") : Configuration();
+}
+
+/// The same for a table, which needs that element: the table over a store that an empty one leads to could only say
+/// that it lacks a "dt".
+Configuration tableSelectionOf(const Configuration& config) {
+    const String path = config.getValue("dt");
+    if (!path) {
+        return config;
+    }
+    const std::optional<Configuration> saved = savedIn(path);
+    if (!saved) {
+        throw Store_Cant_Open(config, File_Cant_Open(path, File::SequentialRead));
+    }
+    const Configuration store = saved->findTag("store");
+    if (!store) {
+        throw Store_Cant_Open(config, XML_No_Value("store", saved->toString()));
+    }
+    return store;
 }
 
 TableCursor::Impl* openQuoteTable(Configuration* config) {
@@ -29,12 +53,7 @@ TableCursor::Impl* openQuoteTable(Configuration* config) {
 }
 
 TableCursor::Impl* openImpl(Configuration* config) {
-    const std::optional<Configuration> saved = selectionOf(*config);
-    if (!saved) {
-        // Else the table over a store, on an empty configuration, would only say that it lacks a "dt".
-        throw Store_Cant_Open(*config, File_Cant_Open(config->getValue("dt"), File::SequentialRead));
-    }
-    const Configuration& selection = *saved;
+    const Configuration selection = tableSelectionOf(*config);
     const String type = selection.getValue("type");
     if (type == "NYSE" || (type == "table" && selection.getValue("impl") == "NYSE")) {
         return openQuoteTable(config);
@@ -46,7 +65,7 @@ TableCursor::Impl* openImpl(Configuration* config) {
 }
 
 SCursor::Impl* openSCursorFromConfig(const Configuration& config) {
-    const Configuration selection = selectionOf(config).value_or(Configuration());
+    const Configuration selection = selectionOf(config);
     if (selection.getValue("type") == "table") {
         return nullptr;
     }

@@ -51,9 +51,11 @@ TEST_F(StoreTable, TheFrozenOrdersReadAsTheirCsvInAnyOrder) {
 }
 
 TEST_F(StoreTable, AFileThatFailsIsNamedAndItsBytesAreShownAsText) {
+    copyFrozenFiles("orders");
     writeFile("binary.dt", "\x1B[2J" + std::string(3000, '\x9B'));
     for (const auto& [xml, pattern] : std::vector<std::pair<std::string, std::string>>{
              {"<store dt='no.dt'/>", R"(Can't open file "no\.dt" for sequential read)"},
+             {"<store dt='orders.dt'/>", R"(dt="orders.dt".*attribute "store" in XML fragment " <class_tree>)"},
              {"<store dt='binary.dt'/>", R"(XML Error.* in "\\x1B\[2J(\\x9B){996}\.\.\.")"},
          }) {
         std::string causes;
