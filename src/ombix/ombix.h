@@ -84,8 +84,9 @@ typedef struct Ombix_Result {
 /* ---- Error ------------------------------------------------------------------------------------------------------
  *
  * An error has a template with the markers %1, %2, ..., the parameters that fill them, and perhaps a cause. A
- * parameter shows a control character other than line feed and tab as \xNN, and is cut after 1,000 characters with
- * "...": it may hold a file's bytes or a host's text.
+ * parameter may hold a file's bytes or a host's text, so it shows a character that would not print as itself (a
+ * control other than line feed and tab, a format character, a line or paragraph separator, a lone surrogate or an
+ * unassigned code point) as \xNN, \uNNNN or \UNNNNNNNN, and is cut after 1,000 UTF-16 units with "...".
  *
  * An error is "empty" when Ombix_Error_What gives null; its template and message read "bad allocation". That is what a
  * call returns when memory runs out, and also what lies behind the last cause. Given null, these functions answer null.

@@ -35,6 +35,9 @@ TEST(Exception, MarkersInAParameterCannotBlowUpTheMessage) {
 TEST(Exception, ShowsAParameterAsPrintableTextAndCutsALongOne) {
     const QString controls = QString("\x1B[31mred\r\n\tend\x01") + QChar(0x9B) + QChar(0);
     EXPECT_EQ(Failure("in \"%1\"", {String(controls)}).getMessage(), "in \"\\x1B[31mred\\x0D\n\tend\\x01\\x9B\\x00\"");
+    const QString hidden = QString::fromUtf16(u"\u202E\u2028\U0001F600") + QChar(0xD800) + QChar(u'a');
+    EXPECT_EQ(Failure("%1", {String(hidden)}).getMessage(),
+              String(QString::fromUtf16(u"\\u202E\\u2028\U0001F600\\uD800a")));
     const QString longText = QString(999, u'a') + QChar(0xD83D) + QChar(0xDE00);
     EXPECT_EQ(Failure("%1", {String(longText)}).getMessage(), String(QString(999, u'a') + "..."));
     EXPECT_EQ(Failure("%1", {String(QString(1000, u'a'))}).getMessage(), String(QString(1000, u'a')));

@@ -1,6 +1,7 @@
 #include "ombix/base/exception.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace Ombix {
 
@@ -27,8 +28,32 @@ qsizetype countMarkers(const QString& text) {
     return markers;
 }
 
-/// A parameter often comes from outside: a file's bytes, a host's text. Shown as it is, its control characters could
-/// drive a terminal, and a whole file would bury the message.
+/// Whether a character shows as itself. Controls could drive a terminal, and format characters, separators, lone
+/// surrogates and unassigned code points hide or garble what follows them.
+bool showsAsItself(char32_t point) {
+    switch (QChar::category(point)) {
+        case QChar::Other_Control:
+            return point == u'\n' || point == u'\t';
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            return true;
+    }
+}
+
+QString escaped(char32_t point) {
+    const auto [prefix, digits] = point < 0x100     ? std::pair(u"\\x", 2)
+                                  : point < 0x10000 ? std::pair(u"\\u", 4)
+                                                    : std::pair(u"\\U", 8);
+    return QString::fromUtf16(prefix) + QString::number(point, 16).toUpper().rightJustified(digits, u'0');
+}
+
+/// A parameter often comes from outside: a file's bytes, a host's text. It is shown as printable text, and cut so
+/// that a whole file does not bury the message.
 QString shown(const QString& parameter) {
     constexpr qsizetype kMaxShownUnits = 1000;
     const bool isLong = parameter.size() > kMaxShownUnits;
@@ -38,12 +63,13 @@ QString shown(const QString& parameter) {
     }
     QString text;
     text.reserve(length);
-    for (const QChar unit : QStringView(parameter).first(length)) {
-        if (unit.category() == QChar::Other_Control && unit != u'\n' && unit != u'\t') {
-            text += QStringLiteral("\\x") + QString::number(unit.unicode(), 16).toUpper().rightJustified(2, u'0');
-        } else {
-            text += unit;
-        }
+    for (qsizetype at = 0; at < length;) {
+        const bool isPair = parameter[at].isHighSurrogate() && at + 1 < length && parameter[at + 1].isLowSurrogate();
+        const qsizetype units = isPair ? 2 : 1;
+        const char32_t point =
+            isPair ? QChar::surrogateToUcs4(parameter[at], parameter[at + 1]) : parameter[at].unicode();
+        text += showsAsItself(point) ? parameter.mid(at, units) : escaped(point);
+        at += units;
     }
     return isLong ? text + QStringLiteral("...") : text;
 }

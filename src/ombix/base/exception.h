@@ -32,8 +32,8 @@ public:
 protected:
     explicit Exception(const String& templ, const Exception& cause = Exception());
 
-    /// Supplies the text for the lowest marker still open. Its control characters but line feed and tab are shown as
-    /// \xNN, and it is cut after 1,000 units with "...".
+    /// Supplies the text for the lowest marker still open. A character that would not print as itself is shown as
+    /// \xNN, \uNNNN or \UNNNNNNNN, and the text is cut after 1,000 units with "...".
     void addParam(const String& param);
 
 private:
