@@ -1,10 +1,11 @@
 #include "ombix/util/recycling_allocator.h"
 
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <malloc.h>
 #include <pthread.h>
 
+#include <array>
+#include <climits>
 #include <thread>
 #include <vector>
 
