@@ -51,6 +51,9 @@ private:
 };
 
 TEST(RecyclingAllocator, AThreadThatFreesItsBlocksAsItEndsKeepsNone) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "Under the address sanitizer no block is kept, and it has its own accounts of memory.";
+#endif
     // The library's cleanup is the older one, so it comes first in each round.
     Allocator().deallocate(Allocator().allocate(1), 1);
     LateHost host;

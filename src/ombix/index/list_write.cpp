@@ -173,8 +173,8 @@ bool indexListImpl::range(const Configuration& config, const Configuration& cfg,
         return false;
     }
     for (unsigned n = 0; n < descriptors_.size(); ++n) {
-        const Configuration element = copy.getIndexConfig(n);
-        if (element.getValue("tag") != getIndexConfig(n).getValue("tag") ||
+        const Configuration element(copy.elements_[n]);
+        if (n >= elements_.size() || element.getValuePath("tag") != Configuration(elements_[n]).getValuePath("tag") ||
             (!cut[n] && descriptors_[n].hasBody() && !fits(*openIndex(n, Configuration()), element))) {
             return false;
         }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <memory>
-#include <utility>
 
 #include "ombix/util/system_file.h"
 
@@ -27,7 +26,8 @@ public:
         }
         // Before the thread's first object is out: one that it frees only as it ends, in the last round of the
         // cleanups that follow a thread, would otherwise arm a cleanup that may never come.
-        if (!std::exchange(spares_.hasCleanup, true)) {
+        if (!spares_.hasCleanup) [[unlikely]] {
+            spares_.hasCleanup = true;
             static const ThreadExitHook cleanup(freeSpares);
             spares_.capacity = cleanup.arm() ? kMaxSpares : 0;
         }
