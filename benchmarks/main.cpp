@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 #include <filesystem>
@@ -276,6 +277,33 @@ private:
             return time / static_cast<double>(count);
         };
         printPair("ge on Time, per match" + sizes, nanoseconds, perReference(large), perReference(listConfig_));
+
+        // One exchange's rows from the start: a window's cost must not follow the length of the list.
+        const auto timeWindow = [](const Configuration& list, const Configuration& table) {
+            const IndexList opened(list, false);
+            TableCursor rows(table);
+            return medianSeconds([&] {
+                Ombix_Result result = searchListTable(opened, rows, "<term index='Exchange'>N</term>", 100, 100);
+                require(result.count == 100, "a window of one exchange");
+                Ombix_Result_Destroy(&result);
+            });
+        };
+        printPair("100 rows of one exchange" + sizes, duration, timeWindow(large, store),
+                  timeWindow(listConfig_, store_));
+
+        const auto timeCopy = [](const Configuration& list, const char* name) {
+            IndexList opened(list, false);
+            QString copy = list.toString();
+            copy.replace("index_list", "range");
+            for (const char* file : {"ii", "id"}) {
+                copy.replace(QRegularExpression(QString(R"(\b%1=["'][^"']*["'])").arg(file)),
+                             QString("%1='%2.%1'").arg(file, name));
+            }
+            const Configuration target{String(copy)};
+            return medianSeconds([&] { require(opened.range(target), "a range"); }, 3);
+        };
+        printPair("copy the list by range" + sizes, duration, timeCopy(large, "large-copy"),
+                  timeCopy(listConfig_, "copy"));
     }
 
     [[nodiscard]] double timeRangeChain(bool nestsRight) const {
