@@ -1,6 +1,7 @@
 #include "ombix/index/search.h"
 
 #include "support/lists.h"
+#include "support/records.h"
 #include "support/scratch.h"
 
 namespace Ombix {
@@ -53,6 +54,37 @@ TEST_F(SearchTest, AMatchThatTheTableLacksFailsTheSearchWhateverTheWindowAndTheT
         for (const auto& [from, count] : {std::pair(0, 0), {0, 1}, {1, 1}}) {
             EXPECT_THROW(static_cast<void>(searchListTable(*list, table, query, from, count)), Bounds_Error);
         }
+    }
+}
+
+/// Stops a build at its report of `row`.
+struct StopAtRow : IndexList::buildStatus {
+    explicit StopAtRow(std::uint64_t stop) : row(stop) { interval = 1; }
+    bool onProgress(std::uint64_t records, std::uint64_t, std::uint64_t) override { return records != row; }
+    std::uint64_t row;
+};
+
+// A list's record count vouches for a search's window, so it must cover the last row that the list holds.
+TEST_F(SearchTest, AListFromAStoppedOrAStructureBuildCountsItsLastRecord) {
+    const std::string index = "<index tag='v' type='string'/>";
+    IndexList stopped(listConfig("stopped", index), true);
+    TableCursor four(new ReportingTable(std::vector<MemoryTable::Row>(4, {"A"}), 0));
+    StopAtRow atRow1(1);
+    ASSERT_TRUE(stopped.build(&four, &atRow1) && stopped.write());
+
+    writeStore({{{kDown, kText, "A"}, {kUp}}, {{kDown, kText, "A"}, {kUp}}});
+    IndexList structured(listConfig("structured", "<index tag='text' type='string'/>"), true);
+    SCursor records(storeConfig());
+    ASSERT_TRUE(structured.build(&records) && structured.write());
+
+    TableCursor one(new ReportingTable({{"A"}}, 0));
+    for (const auto& [name, tag] : {std::pair("stopped", "v"), {"structured", "text"}}) {
+        const IndexList list(listConfig(name), false);
+        const String query = fromStd(std::string("<term index='") + tag + "'>A</term>");
+        EXPECT_THROW(static_cast<void>(searchListTable(list, one, query, 0, 1)), Bounds_Error) << name;
+        Ombix_Result result = searchListTable(list, four, query, 0, 0);
+        EXPECT_EQ(result.count, 2U) << name;
+        Ombix_Result_Destroy(&result);
     }
 }
 

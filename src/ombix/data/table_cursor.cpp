@@ -1,26 +1,53 @@
 #include "ombix/data/table_cursor.h"
 
-#include "ombix/index/reflist/ref_list_cursor.h"
+#include "ombix/index/reflist/bitmap_list.h"
+#include "ombix/index/reflist/gap_list.h"
 
 namespace Ombix {
 
 namespace {
 
-/// Has a table report the row that each reference names.
+void throwPastRows(std::uint64_t row, std::uint64_t rowCount) {
+    throw Bounds_Error(static_cast<std::int64_t>(row), static_cast<std::int64_t>(rowCount) - 1);
+}
+
+/// Has a table report the row that each reference names, and never one that it lacks.
 class rlc_for_each_ref final : public RefListCursor::forEachRef {
 public:
-    rlc_for_each_ref(TableCursor::Impl* table, TableCursor::forEachCell* visitor) : table_(table), visitor_(visitor) {}
+    rlc_for_each_ref(TableCursor::Impl* table, TableCursor::forEachCell* visitor)
+        : table_(table), visitor_(visitor), rowCount_(table->getRowCount()) {}
 
-    bool onRef(const std::uint64_t* refs, unsigned /*n*/) override { return table_->forEach(*refs, visitor_); }
+    bool onRef(const std::uint64_t* refs, unsigned /*n*/) override {
+        if (*refs >= rowCount_) [[unlikely]] {
+            throwPastRows(*refs, rowCount_);
+        }
+        return table_->forEach(*refs, visitor_);
+    }
 
 private:
     TableCursor::Impl* table_;
     TableCursor::forEachCell* visitor_;
+    std::uint64_t rowCount_;
 };
 
+/// What a list can tell of its last reference without reading itself through: no reference is at or above it.
+std::uint64_t limitOf(const RefListCursor& list) {
+    const RefListCursor::Impl* impl = list.constImpl();
+    if (const auto* stored = dynamic_cast<const RLC_Index*>(impl)) {
+        return stored->getLimit();
+    }
+    if (const auto* bitmap = dynamic_cast<const RLC_Bitmap*>(impl)) {
+        return bitmap->getLimit();
+    }
+    return impl ? kNoRef : 0;
+}
+
 /// A list that names a row past the table's last one fails, whatever the table would say of that row, and wherever
-/// the visit would stop.
+/// the visit would stop. Only a list that cannot tell that its references lie below the row count is read through.
 void checkRowsExist(const RefListCursor& list, std::uint64_t rowCount) {
+    if (limitOf(list) <= rowCount) {
+        return;
+    }
     const std::uint64_t count = list.getCount();
     if (count == 0) {
         return;
@@ -28,7 +55,7 @@ void checkRowsExist(const RefListCursor& list, std::uint64_t rowCount) {
     RefListCursor last = list;
     last.move(static_cast<std::int64_t>(count - 1), false);
     if (*last >= rowCount) {
-        throw Bounds_Error(static_cast<std::int64_t>(*last), static_cast<std::int64_t>(rowCount) - 1);
+        throwPastRows(*last, rowCount);
     }
 }
 

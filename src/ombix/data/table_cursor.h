@@ -115,7 +115,8 @@ public:
 
     /// Reports the cells of the rows that `list` names: at most `count` rows (0 for all), from position `from` of the
     /// list on. False if the visit was ended early, or the list is at its end. A list that names a row at or past the
-    /// row count, in the window or not, throws `Bounds_Error` before any row is reported.
+    /// row count, in the window or not, throws `Bounds_Error` before any row is reported. A list from an index list
+    /// is taken to lie below that list's record count, so it costs only its window when the table has as many rows.
     ///
     /// The visitor may copy, move or replace this handle: the copy stays on its row, and the visit goes on undisturbed.
     bool forEach(forEachCell* visitor, RefListCursor* list, std::uint64_t from, std::uint64_t count);

@@ -131,6 +131,8 @@ private:
     static constexpr std::uint64_t kAllTerms = ~std::uint64_t{0};
 
     Index(const Configuration& cfg, Impl* load);
+    /// As the public one, for an index whose writer can have put no reference at or above `limit` into it.
+    Index(const Configuration& cfg, File* file, std::uint64_t trailerPos, std::uint64_t maxRef, std::uint64_t limit);
 
     std::uint64_t write_temp(File* file, writeStatus* status);
 

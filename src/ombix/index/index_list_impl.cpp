@@ -91,7 +91,8 @@ Index* indexListImpl::openIndex(unsigned n, const Configuration& cfg) {
     if (trailerPos == kNotWritten) {
         return nullptr;
     }
-    const Index index(!cfg && n < elements_.size() ? getIndexConfig(n) : cfg, &files_.data, trailerPos, maxRef());
+    const Index index(!cfg && n < elements_.size() ? getIndexConfig(n) : cfg, &files_.data, trailerPos, maxRef(),
+                      recordCount_);
     const std::size_t count = std::size_t{n} + 1;
     if (!!cfg) {
         elements_.resize(std::max(elements_.size(), count));

@@ -52,7 +52,8 @@ private:
     void findIndexes(const Configuration& config);
     /// Throws `Bounds_Error` beyond the last.
     [[nodiscard]] const indexDesc& descriptor(unsigned n) const;
-    /// A stopped build, and one from a structure cursor, count up to the last record and not beyond it.
+    /// Every reference that a build puts into a list lies below its record count. Reading allows one more, since a list
+    /// may also count up to its last record and not beyond it; only a search's check of a window trusts the count.
     [[nodiscard]] std::uint64_t maxRef() const { return recordCount_ + 1; }
 
     void startBuild();

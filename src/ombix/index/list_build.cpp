@@ -53,11 +53,12 @@ public:
         if (!content.data || content.length == 0 || !index) {
             return true;
         }
-        if (position.empty() || position.front() < *recordCount_) {
-            throw Corrupt_Error("record out of order", static_cast<std::int64_t>(*recordCount_));
+        const std::uint64_t last = *recordCount_ == 0 ? 0 : *recordCount_ - 1;
+        if (position.empty() || position.front() < last) {
+            throw Corrupt_Error("record out of order", static_cast<std::int64_t>(last));
         }
         const unsigned record = recordNumber(position.front());
-        *recordCount_ = record;
+        *recordCount_ = std::uint64_t{record} + 1;
         index->add(content, record);
         return progress_.step(record, ++occurrences_, 0);
     }
@@ -130,9 +131,10 @@ void indexListImpl::build(TableCursor& table, IndexList::buildStatus* status) {
         }
     }
 
-    // The count follows the rows, so what was indexed can still be written after a stop or an exception.
-    for (std::uint64_t occurrences = 0; table.moveToRow(recordCount_); ++recordCount_) {
-        const unsigned row = recordNumber(recordCount_);
+    // A row is counted before its cells are read, so what was indexed can still be written after a stop or an
+    // exception, and no reference reaches the count.
+    for (std::uint64_t occurrences = 0; table.moveToRow(recordCount_);) {
+        const unsigned row = recordNumber(recordCount_++);
         for (auto& [index, feed] : columns) {
             if (const Ref<unsigned char> value = feed.read(table); value.data) {
                 index->add(value, row);

@@ -66,10 +66,13 @@ private:
 };
 
 Index::Index(const Configuration& cfg, File* file, std::uint64_t trailerPos, std::uint64_t maxRef)
-    : Configurable(cfg), read_(new ReadIndex(cfg, file, trailerPos, maxRef)) {}
+    : Index(cfg, file, trailerPos, maxRef, kNoRef) {}
+
+Index::Index(const Configuration& cfg, File* file, std::uint64_t trailerPos, std::uint64_t maxRef, std::uint64_t limit)
+    : Configurable(cfg), read_(new ReadIndex(cfg, file, trailerPos, maxRef, limit)) {}
 
 ReadIndex::ReadIndex(const Configuration& cfg, File* file, std::uint64_t trailerPos, std::uint64_t maxRef,
-                     unsigned memoryLimit)
+                     std::uint64_t limit, unsigned memoryLimit)
     : Impl(cfg) {
     if (trailerPos != kNoTerms) {
         trailer_.readIndexTrailer(file, trailerPos);
@@ -78,7 +81,7 @@ ReadIndex::ReadIndex(const Configuration& cfg, File* file, std::uint64_t trailer
     if (trailerPos != kNoTerms) {
         dict_->open(trailer_.targetsIncrease());
         checkSound(trailer_.base <= dict_->getStart(), file);
-        lists_ = listReader({file, trailer_.base, dict_->getStart() - trailer_.base, trailer_.rle, maxRef});
+        lists_ = listReader({file, trailer_.base, dict_->getStart() - trailer_.base, trailer_.rle, maxRef, limit});
     }
 }
 

@@ -36,9 +36,10 @@ public:
 
     static constexpr unsigned kDictionaryMemoryLimit = 100'000'000;
 
-    /// The key type comes from `cfg`: the file does not know it. A `trailerPos` of `kNoTerms` reads nothing.
+    /// The key type comes from `cfg`: the file does not know it. A `trailerPos` of `kNoTerms` reads nothing. A
+    /// reference at or above `maxRef` is damage; `limit` is that of `StoredList`.
     ReadIndex(const Configuration& cfg, File* file, std::uint64_t trailerPos, std::uint64_t maxRef,
-              unsigned memoryLimit = kDictionaryMemoryLimit);
+              std::uint64_t limit = kNoRef, unsigned memoryLimit = kDictionaryMemoryLimit);
 
     [[nodiscard]] std::uint64_t getTermCount() const override { return dict_->getTermCount(); }
     Index::Iter::Impl* begin(const Key& key, bool* exact) const override;

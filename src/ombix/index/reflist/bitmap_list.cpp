@@ -27,6 +27,10 @@ void RLC_Bitmap::reset() {
     current_ = store().getFirst();
 }
 
+std::uint64_t RLC_Bitmap::getLimit() const {
+    return store().getLast() + 1;  // the last of an empty list is kNoRef
+}
+
 unsigned RLC_Bitmap::getWeight() const {
     return static_cast<unsigned>(store().getCount() >> 16);
 }

@@ -21,6 +21,8 @@ public:
 
     /// Rewinds to the first reference.
     void reset();
+    /// One above the last reference; 0 for an empty list.
+    [[nodiscard]] std::uint64_t getLimit() const;
     /// The count in units of 65,536: a rough cost of working with this list.
     [[nodiscard]] unsigned getWeight() const;
     // These add or remove references, and rewind. The templates are defined in bitmap_store.h.

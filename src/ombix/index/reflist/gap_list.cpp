@@ -14,11 +14,6 @@ using Store = RLC_Bitmap::references;
 /// What it takes to read a window of a list, or to clear a page of a bitmap, in units of decoding one run.
 constexpr std::uint64_t kSetUpCost = 256;
 
-/// One above the last reference of `store`: from there on nothing can match it.
-std::uint64_t limitOf(const Store& store) {
-    return store.getLast() + 1;
-}
-
 StoredList unbounded(StoredList list) {
     list.maxRef = kNoRef;
     return list;
@@ -98,7 +93,7 @@ RLC_Bitmap* RLC_Index::range(const std::function<bool(StoredList&)>& nextList, c
     }
     auto result = std::make_unique<RLC_Bitmap>(list.maxRef);
     result->change([&](auto& store) {
-        const std::uint64_t limit = within ? limitOf(within->store()) : kNoRef;
+        const std::uint64_t limit = within ? within->getLimit() : kNoRef;
         Store::filler target(*store, within ? &within->store() : nullptr);
         iter reader;
         do {
@@ -174,7 +169,7 @@ RefListCursor::Impl* RLC_Index::opNot(std::uint64_t n) {
 void RLC_Index::op_and(RLC_Bitmap* t) {
     Store stored(list_.maxRef);
     Store::filler target(stored, &t->store());
-    iter(list_).fill(target, limitOf(t->store()));
+    iter(list_).fill(target, t->getLimit());
     t->change([&](auto& store) {
         if (notSize_) {
             Store universe(*notSize_);

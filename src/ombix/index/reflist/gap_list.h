@@ -46,6 +46,8 @@ public:
     explicit RLC_Index(const StoredList& list);
 
     [[nodiscard]] std::uint64_t getMaxRef() const { return list_.maxRef; }
+    /// No reference that the list stands for is at or above this.
+    [[nodiscard]] std::uint64_t getLimit() const { return notSize_ ? *notSize_ : std::min(list_.maxRef, list_.limit); }
 
     /// A new bitmap with the intersection of `lists`, which must not be empty.
     static RLC_Bitmap* op_and(std::vector<RLC_Index*> lists);

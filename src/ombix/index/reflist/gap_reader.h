@@ -24,6 +24,8 @@ struct StoredList {
     std::uint64_t length = 0;  ///< in bytes
     bool rle = false;
     std::uint64_t maxRef = 0;  ///< a reference that is not below this is damage
+    /// One above the last reference that the list's writer can have put into it, where that is less than `maxRef`.
+    std::uint64_t limit = kNoRef;
 };
 
 /// Decodes a stored list as a `RunSource`. It reads the file a window at a time, so others may use the file between
