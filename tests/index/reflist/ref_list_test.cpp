@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -285,6 +287,78 @@ TEST_F(RefListTest, OperandInMemoryTakesTheResultAndASpentOneAddsNothing) {
     spent.move(1, true);
     x.opOr(&spent);
     EXPECT_THAT(refsOf(x), ElementsAre(2));
+}
+
+TEST_F(RefListTest, ASecondNotUndoesOnlyANotThatWasTheListsOwnLastOperation) {
+    const auto notBelow43 = [](RefListCursor list) {
+        list.opNot(43);
+        return list;
+    };
+    Refs above(7);
+    std::iota(above.begin(), above.end(), 43);
+    Refs stored{1, 3};
+    stored.insert(stored.end(), above.begin(), above.end());
+    for (const auto& [name, made, expected] :
+         std::vector<std::tuple<const char*, std::function<RefListCursor()>, Refs>>{
+             {"its own", [&] { return notBelow43({}); }, {}},
+             {"its own, stored",
+              [&] {
+                  return notBelow43(onDisk({1, 3}));
+              },
+              {1, 3}},
+             {"taken over by or",
+              [&] {
+                  RefListCursor list;
+                  RefListCursor other = notBelow43({});
+                  list.opOr(&other);
+                  return list;
+              },
+              above},
+             {"taken over by or, stored",
+              [&] {
+                  RefListCursor list;
+                  RefListCursor other = notBelow43(onDisk({1, 3}));
+                  list.opOr(&other);
+                  return list;
+              },
+              stored},
+             {"or of nothing",
+              [&] {
+                  RefListCursor list = notBelow43({});
+                  RefListCursor nothing;
+                  list.opOr(&nothing);
+                  return list;
+              },
+              above},
+             {"or of a spent list",
+              [&] {
+                  RefListCursor list = notBelow43({});
+                  RefListCursor spent = inMemory({7});
+                  spent.move(1, true);
+                  list.opOr(&spent);
+                  return list;
+              },
+              above},
+             {"taken over by or, stored, and counted",
+              [&] {
+                  RefListCursor list;
+                  RefListCursor other = notBelow43(onDisk({1, 3}));
+                  list.opOr(&other);
+                  static_cast<void>(list.getCount());
+                  return list;
+              },
+              stored},
+             {"and of one list",
+              [&] {
+                  std::vector<RefListCursor> lists{notBelow43(onDisk({1, 3}))};
+                  return RefListCursor::opAnd(&lists);
+              },
+              stored},
+         }) {
+        RefListCursor list = made();
+        list.opNot(50);
+        EXPECT_EQ(refsOf(list), expected) << name;
+    }
 }
 
 TEST_F(RefListTest, ManyListsIntersect) {

@@ -27,6 +27,10 @@ void RLC_Bitmap::reset() {
     current_ = store().getFirst();
 }
 
+void RLC_Bitmap::keepNot() {
+    beforeNot_.reset();
+}
+
 std::uint64_t RLC_Bitmap::getLimit() const {
     return store().getLast() + 1;  // the last of an empty list is kNoRef
 }

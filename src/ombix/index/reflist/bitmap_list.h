@@ -21,6 +21,8 @@ public:
 
     /// Rewinds to the first reference.
     void reset();
+    /// Keeps the set as it is, so that a later `opNot` complements it rather than undoing the last one.
+    void keepNot();
     /// One above the last reference; 0 for an empty list.
     [[nodiscard]] std::uint64_t getLimit() const;
     /// The count in units of 65,536: a rough cost of working with this list.

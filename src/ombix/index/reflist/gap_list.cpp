@@ -76,8 +76,8 @@ RLC_Index::RLC_Index(const StoredList& list) : list_(list), cursor_(list, std::n
 RLC_Bitmap* RLC_Index::op_and(std::vector<RLC_Index*> lists) {
     // Only the first list is decoded whole; each of the others just as far as something can still match.
     const auto rlcIndexLess = [](const RLC_Index* a, const RLC_Index* b) {
-        return std::tuple(a->isNot(), !a->list_.rle, a->list_.length) <
-               std::tuple(b->isNot(), !b->list_.rle, b->list_.length);
+        return std::tuple(a->notSize_.has_value(), !a->list_.rle, a->list_.length) <
+               std::tuple(b->notSize_.has_value(), !b->list_.rle, b->list_.length);
     };
     std::sort(lists.begin(), lists.end(), rlcIndexLess);
     return lists.front()->asBitmap([&](RLC_Bitmap& result) {
@@ -111,6 +111,9 @@ RLC_Bitmap* RLC_Index::toBitmap() {
     iter(list_).fill(target);
     if (notSize_) {
         bitmap->opNot(*notSize_);
+        if (keepsNot_) {
+            bitmap->keepNot();
+        }
     }
     bitmap->position_ = std::min(cursor_.position, bitmap->store().getCount());
     bitmap->current_ = cursor_.run.start;
@@ -126,7 +129,7 @@ RLC_Bitmap* RLC_Index::asBitmap(Operation operation) {
 
 bool RLC_Index::hasOneReference() const {
     constexpr unsigned kMaxBytesOfOne = 6;
-    if (isNot() || list_.rle || list_.length > kMaxBytesOfOne) {
+    if (notSize_ || list_.rle || list_.length > kMaxBytesOfOne) {
         return false;
     }
     iter reader(list_);
@@ -157,6 +160,9 @@ const std::uint64_t* RLC_Index::get(unsigned* n) const {
 }
 
 RefListCursor::Impl* RLC_Index::opNot(std::uint64_t n) {
+    if (keepsNot_) {
+        return asBitmap([&](RLC_Bitmap& bitmap) { bitmap.opNot(n); });
+    }
     const auto notSize = notSize_ ? std::nullopt : std::optional(n);
     cursor_ = Walk(list_, notSize);
     notSize_ = notSize;

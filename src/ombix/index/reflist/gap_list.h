@@ -76,7 +76,9 @@ public:
     Impl* addRef(std::uint64_t ref) override;
     Impl* removeRef(std::uint64_t ref) override;
     bool forEach(RefListCursor::forEachRef* f, std::uint64_t from, std::uint64_t count) override;
-    [[nodiscard]] bool isNot() const override { return notSize_.has_value(); }
+    [[nodiscard]] bool isNot() const override { return notSize_ && !keepsNot_; }
+    /// As `RLC_Bitmap::keepNot`.
+    void keepNot() { keepsNot_ = true; }
 
 private:
     /// A place in the list. A new one stands on the first reference.
@@ -106,6 +108,7 @@ private:
 
     StoredList list_;
     std::optional<std::uint64_t> notSize_;
+    bool keepsNot_ = false;  ///< the complement is the set itself, which no `opNot` undoes
     Walk cursor_;
     std::optional<Walk> visit_;  ///< where the last `forEach` stopped, so that paging through a list reads it once
     mutable std::uint64_t restartCost_ = 0;

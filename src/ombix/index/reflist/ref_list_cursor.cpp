@@ -79,6 +79,7 @@ const std::uint64_t* RefListCursor::get() const {
 
 void RefListCursor::opAnd(RefListCursor* other) {
     impl_ = !impl_ || !other->impl_ ? nullptr : impl()->opAnd(other->impl());
+    keepNot();
 }
 
 void RefListCursor::opOr(RefListCursor* other) {
@@ -86,6 +87,18 @@ void RefListCursor::opOr(RefListCursor* other) {
         impl_ = other->impl_;
     } else if (!!other->impl_) {
         impl_ = impl()->opOr(other->impl());
+    }
+    keepNot();
+}
+
+void RefListCursor::keepNot() {
+    if (!impl_ || !constImpl()->isNot()) {
+        return;
+    }
+    if (auto* stored = dynamic_cast<RLC_Index*>(impl())) {
+        stored->keepNot();
+    } else if (auto* bitmap = dynamic_cast<RLC_Bitmap*>(impl())) {
+        bitmap->keepNot();
     }
 }
 
@@ -98,7 +111,9 @@ void RefListCursor::opNot(std::uint64_t n) {
 
 RefListCursor RefListCursor::opAnd(std::vector<RefListCursor>* lists) {
     if (lists->size() == 1) {
-        return lists->front();
+        RefListCursor only = lists->front();
+        only.keepNot();
+        return only;
     }
     if (lists->empty() || std::any_of(lists->begin(), lists->end(), [](const auto& list) { return !list.impl_; })) {
         return {};

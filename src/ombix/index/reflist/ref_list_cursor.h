@@ -57,7 +57,7 @@ public:
     /// If this list is in memory, an `other` that was walked to its end adds nothing.
     void opOr(RefListCursor* other);
     /// Makes this the numbers below `n` that it did not hold. A second call in a row undoes the first, whatever its
-    /// `n`.
+    /// `n`; after any other operation, even one that left the set as it was, it complements.
     void opNot(std::uint64_t n);
     /// The intersection of all `lists`. One of them may be left holding it.
     static RefListCursor opAnd(std::vector<RefListCursor>* lists);
@@ -75,6 +75,9 @@ public:
     bool forEach(forEachRef* f, std::uint64_t from = 0, std::uint64_t count = 0);
 
 private:
+    /// Makes a complement in force the set itself, which the next `opNot` complements.
+    void keepNot();
+
     /// Mutable because counting may trade a list on disk for the same list in memory.
     mutable SharedPointer<Impl> impl_;
 };
