@@ -145,7 +145,7 @@ TEST_F(CApiTest, MatchesAreWalked) {
     Ombix_Index_Destroy(mmids);
 }
 
-TEST_F(CApiTest, AListOpenedForWritingIsNotRead) {
+TEST_F(CApiTest, WhatCannotBeReadSaysWhyAndWritesNoOutParameter) {
     auto writer = ask<Ombix_IndexList>(
         Ombix_IndexList_Create,
         units(u"<index_list ii='w.ii' id='w.id'><index tag='Symbol' type='string'/></index_list>"), 1);
@@ -166,6 +166,16 @@ TEST_F(CApiTest, AListOpenedForWritingIsNotRead) {
     }
     EXPECT_TRUE(!rows && !index && number == 7 && result.pages == 0);
     Ombix_IndexList_Destroy(writer);
+
+    // The last body in the data file loses its last byte.
+    std::filesystem::resize_file("quotes.id", std::filesystem::file_size("quotes.id") - 1);
+    auto damaged =
+        ask<Ombix_IndexList>(Ombix_IndexList_Create, units(u"<index_list ii='quotes.ii' id='quotes.id'/>"), 0);
+    tag = units(u"MMID");
+    EXPECT_THAT(messageOf(Ombix_IndexList_openIndex(damaged, &tag, &number, nullptr, &index)),
+                StartsWith("File \"quotes.id\" corrupt"));
+    EXPECT_TRUE(!index && number == 7);
+    Ombix_IndexList_Destroy(damaged);
 }
 
 TEST_F(CApiTest, TablesAreReadAndRefuseWrites) {
