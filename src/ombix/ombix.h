@@ -125,8 +125,8 @@ OMBIX_API void OMBIX_CALL Ombix_String_Destroy(uint16_t* text);
 
 /**
  * Opens the list whose files the "index_list" element of `config` names: <index_list ii="a.ii" id="a.id"/>.
- * With `writable` both files are created, or EMPTIED if they exist. Fails for malformed XML, and for files that are
- * missing or damaged; the chain of causes says which.
+ * With `writable` both files are created, or EMPTIED if they exist, for a build from C++; such a list gives no index to
+ * read. Fails for malformed XML, and for files that are missing or damaged; the chain of causes says which.
  */
 OMBIX_API Ombix_Error OMBIX_CALL Ombix_IndexList_Create(const uint16_t* config, int writable, Ombix_IndexList* list);
 
@@ -143,7 +143,7 @@ OMBIX_API Ombix_Error OMBIX_CALL Ombix_IndexList_getIndexConfig(Ombix_IndexList 
 /**
  * A new handle on one of the list's indexes, to be destroyed before the list. The list opens each index once, with
  * `config` in place of the stored element unless that is empty. An index that was never written comes back empty.
- * Fails for a number beyond the last, and for a damaged index.
+ * Fails on a list created writable, for a number beyond the last, and for a damaged index.
  */
 OMBIX_API Ombix_Error OMBIX_CALL Ombix_IndexList_openIndexNum(Ombix_IndexList list, uint32_t number,
                                                               const uint16_t* config, Ombix_Index* index);
@@ -156,7 +156,8 @@ OMBIX_API Ombix_Error OMBIX_CALL Ombix_IndexList_openIndexNum(Ombix_IndexList li
  *
  * On a text index the query's text is upper-cased and taken as Latin-1; indexed values are not.
  *
- * Fails for malformed XML, an operator that lacks an operand, a name that is no written index, and a damaged index.
+ * Fails on a list created writable, for malformed XML, an operator that lacks an operand, a name that is no written
+ * index, and a damaged index.
  */
 OMBIX_API Ombix_Error OMBIX_CALL Ombix_IndexList_Eval(Ombix_IndexList list, const uint16_t* query, uint64_t docCount,
                                                       Ombix_RefListCursor* matches);

@@ -145,6 +145,39 @@ TEST_F(CApiTest, MatchesAreWalked) {
     Ombix_Index_Destroy(mmids);
 }
 
+TEST_F(CApiTest, WhatCannotBeReadSaysWhyAndWritesNoOutParameter) {
+    auto writer = ask<Ombix_IndexList>(
+        Ombix_IndexList_Create,
+        units(u"<index_list ii='w.ii' id='w.id'><index tag='Symbol' type='string'/></index_list>"), 1);
+    const std::uint16_t* tag = units(u"Symbol");
+    std::uint32_t number = 7;
+    Ombix_Index index = nullptr;
+    Ombix_RefListCursor rows = nullptr;
+    Ombix_Result result{};
+    for (Ombix_Error error :
+         {Ombix_IndexList_Eval(writer, units(u"<term index='Symbol'>A</term>"), 240, &rows),
+          Ombix_IndexList_openIndexNum(writer, 0, nullptr, &index),
+          Ombix_IndexList_openIndex(writer, &tag, &number, nullptr, &index),
+          Ombix_Search_List_Table(writer, table_, units(u"<all index='Symbol'/>"), 0, 0, &result)}) {
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(take(Ombix_Error_getTemplate(error)), "Cannot open index list from configuration \"%1\".");
+        EXPECT_EQ(messageOf(Ombix_Error_Why(error)), "Can't open file \"w.ii\" for random read.");
+        Ombix_Error_Destroy(error);
+    }
+    EXPECT_TRUE(!rows && !index && number == 7 && result.pages == 0);
+    Ombix_IndexList_Destroy(writer);
+
+    // The last body in the data file loses its last byte.
+    std::filesystem::resize_file("quotes.id", std::filesystem::file_size("quotes.id") - 1);
+    auto damaged =
+        ask<Ombix_IndexList>(Ombix_IndexList_Create, units(u"<index_list ii='quotes.ii' id='quotes.id'/>"), 0);
+    tag = units(u"MMID");
+    EXPECT_THAT(messageOf(Ombix_IndexList_openIndex(damaged, &tag, &number, nullptr, &index)),
+                StartsWith("File \"quotes.id\" corrupt"));
+    EXPECT_TRUE(!index && number == 7);
+    Ombix_IndexList_Destroy(damaged);
+}
+
 TEST_F(CApiTest, TablesAreReadAndRefuseWrites) {
     EXPECT_TRUE(ask<Flag>(Ombix_TableCursor_isEmpty, table_));
     EXPECT_EQ(take(ask<Text>(Ombix_TableCursor_getName, table_)), "Quotes");

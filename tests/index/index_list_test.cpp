@@ -1,7 +1,9 @@
 #include <thread>
 
 #include "ombix/data/store/std_sink.h"
+#include "ombix/data/xml.h"
 #include "ombix/index/cull.h"
+#include "ombix/index/search.h"
 #include "samples/quotes.h"
 #include "support/failing_disk.h"
 #include "support/lists.h"
@@ -61,18 +63,22 @@ struct WriteLog : Index::writeStatus {
     std::function<void()> meanwhile = [] {};
 };
 
-/// The innermost cause of what opening throws.
-std::string whyItCannotOpen(const Configuration& config, bool writable) {
+/// What the innermost cause of a failure of `attempt` says.
+std::string innermostCause(const std::function<void()>& attempt) {
     try {
-        const IndexList list(config, writable);
-    } catch (const IndexList::cantOpen& error) {
-        Exception cause = error.why();
+        attempt();
+    } catch (const Exception& error) {
+        Exception cause = error;
         while (!!cause.why()) {
             cause = cause.why();
         }
         return cause.what();
     }
-    return "it opens";
+    return "no failure";
+}
+
+std::string whyItCannotOpen(const Configuration& config, bool writable) {
+    return innermostCause([&] { const IndexList list(config, writable); });
 }
 
 using IndexListTest = InScratchDirectory;
@@ -135,24 +141,17 @@ TEST_F(IndexListTest, ProgressIsReportedAndCanStopABuildOrAnIndex) {
 TEST_F(IndexListTest, ACallbackCannotWriteOrRebuildWhatIsInUse) {
     IndexList list(listConfig("a", kIndexes), true);
     TableCursor table(new MemoryTable(someRows()));
-    File file;
-    file.open("elsewhere", File::RandomWriteNew);
     const auto interfere = [&] {
         EXPECT_THROW(list.write(), File_Cant_Write);
         EXPECT_THROW(list.build(&table), File_Cant_Write);
+        EXPECT_THROW(list.openIndex(0), IndexList::cantOpen);
     };
     BuildLog built;
     built.interval = 1;
-    built.meanwhile = [&] {
-        interfere();
-        for (unsigned n = 0; n < 2 && built.reports.size() > 1; ++n) {
-            EXPECT_THROW(list.openIndex(n).write(&file), File_Cant_Write);
-        }
-    };
+    built.meanwhile = interfere;
     WriteLog written;
     written.meanwhile = interfere;
     EXPECT_TRUE(list.build(&table, &built));
-    EXPECT_NE(list.openIndex(0).write(&file, &written), File::errorPosition);
     EXPECT_TRUE(list.write(&written));
     EXPECT_EQ(dumpAll(IndexList(listConfig("a"), false)), kAllIndexes);
 }
@@ -244,19 +243,39 @@ TEST_F(IndexListTest, KindsOfOneNameShareAnIndexAndACursorServesManyBuilds) {
     }
 }
 
-TEST_F(IndexListTest, MisuseChangesNoFile) {
+TEST_F(IndexListTest, MisuseIsRefusedAndChangesNoFile) {
     TableCursor table(new MemoryTable(someRows()));
-    Index outliving;
     {
-        IndexList list(listConfig("a", kIndexes), true);
-        list.build(&table);
-        outliving = list.openIndex(0);
-        EXPECT_TRUE(list.write() && list.write());
-        EXPECT_THROW(list.build(&table), File_Cant_Write);
+        IndexList writer(listConfig("a", kIndexes), true);
+        const IndexList& constWriter = writer;
+        const QDomDocument query = parseXml("<term index='name'>A</term>", 1);
+        // Each reads an index, which a list opened for writing cannot give, however far it has come.
+        const std::vector<std::function<void()>> reads = {
+            [&] { static_cast<void>(writer.eval("<term index='name'>A</term>", 4)); },
+            [&] { static_cast<void>(writer.eval(query, 4)); },
+            [&] { writer.openIndex(0); },
+            [&] { writer.openIndex("unknown"); },
+            [&] { static_cast<void>(constWriter.openIndex(1)); },
+            [&] { static_cast<void>(constWriter.openIndex("name")); },
+            [&] {
+                Ombix_Result rows = searchListTable(writer, table, "<all index='name'/>", 0, 0);
+                Ombix_Result_Destroy(&rows);
+            },
+        };
+        const auto expectReadsRefused = [&](const char* when) {
+            for (std::size_t n = 0; n < reads.size(); ++n) {
+                EXPECT_THROW(reads[n](), IndexList::cantOpen) << when << ", read " << n;
+                EXPECT_EQ(innermostCause(reads[n]), "Can't open file \"a.ii\" for random read.")
+                    << when << ", read " << n;
+            }
+        };
+        expectReadsRefused("before the build");
+        EXPECT_TRUE(writer.build(&table));
+        expectReadsRefused("after the build");
+        EXPECT_TRUE(writer.write() && writer.write());
+        expectReadsRefused("after writing");
+        EXPECT_THROW(writer.build(&table), File_Cant_Write);
     }
-    File elsewhere;
-    elsewhere.open("elsewhere", File::RandomWriteNew);
-    EXPECT_EQ(outliving.write(&elsewhere), File::errorPosition);
 
     IndexList list(listConfig("a"), false);
     EXPECT_THROW(list.write(), File_Cant_Write);
@@ -429,7 +448,7 @@ void expectEveryFailureIsReported(const std::function<bool()>& write) {
                 hasFailed = disk.hasFailed();
             }
             ASSERT_NE(succeeded, hasFailed) << call;
-            if (whyItCannotOpen(listConfig("out"), false) == "it opens") {
+            if (whyItCannotOpen(listConfig("out"), false) == "no failure") {
                 ASSERT_TRUE(complete.starts_with(dumpAll(IndexList(listConfig("out"), false)))) << call;
             }
             if (!hasFailed) {

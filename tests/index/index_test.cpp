@@ -95,8 +95,10 @@ TEST_F(IndexTest, LookupsTakeTextNumbersOrBytes) {
     EXPECT_TRUE(index.begin(asBytes("\x07"), &exact).getStr() == "7" && exact);
     EXPECT_TRUE(!index.begin("abc", &exact) && !exact);
 
+    // An index on disk takes no terms, and is not written again as if it had none.
     const Index sharer = index;
     EXPECT_EQ(index.beginAdd(5, &exact).constImpl(), nullptr);
+    EXPECT_THROW(index.write(&file_), File_Cant_Write);
     EXPECT_EQ(dump(sharer), "-3:1 0:0 7:2");
 }
 

@@ -30,7 +30,13 @@ Ombix_Error OMBIX_CALL Ombix_IndexList_openIndex(Ombix_IndexList list, const uin
                                                  const uint16_t* config, Ombix_Index* index) {
     return deliver(index, "index", [&] {
         const String name(required(tag, "tag"));
-        return handleOf(new Index(objectOf(list).openIndex(name, number, Configuration(config))));
+        // The list tells the number before it opens the index, which may fail.
+        unsigned found = number ? *number : 0;
+        const Ombix_Index opened = handleOf(new Index(objectOf(list).openIndex(name, &found, Configuration(config))));
+        if (number) {
+            *number = found;
+        }
+        return opened;
     });
 }
 

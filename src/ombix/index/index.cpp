@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ombix/index/collator/collator_factory.h"
+#include "ombix/util/checked_io.h"
 
 namespace Ombix {
 
@@ -237,7 +238,12 @@ bool Index::forEachRef(std::uint64_t from, std::uint64_t count, forEachAct* act)
 
 std::uint64_t Index::write(File* file, writeStatus* status) {
     const SharedPointer<Impl> holder = load_;  // `status` may assign to this handle
-    return !load_ ? 0 : load_impl()->write(file, status);
+    if (!load_) {
+        // 0 would tell that an index on disk has no terms.
+        checkWritten(!read_, file);
+        return 0;
+    }
+    return load_impl()->write(file, status);
 }
 
 std::uint64_t Index::write_temp(File* file, writeStatus* status) {

@@ -12,11 +12,12 @@ class indexListImpl;
 
 /// The indexes that one "index_list" element describes, in an information file ("ii") and a data file ("id").
 ///
-/// A list opened for writing is built and then written; to query it, open it again for reading. Indexes and reference
-/// lists taken from a list read its data file, so they must not be used after it, nor on another thread meanwhile.
+/// A list opened for writing is built and then written; to query it, open it again for reading. Until then it gives no
+/// index, so `openIndex`, `eval` and a search throw `cantOpen`. Indexes and reference lists taken from a list read its
+/// data file, so they must not be used after it, nor on another thread meanwhile.
 class OMBIX_EXPORT IndexList : public Configurable {
 public:
-    /// A list's files cannot be opened or read. `why()` tells more.
+    /// A list's files cannot be opened or read, or the list was not opened for reading. `why()` tells more.
     class OMBIX_EXPORT cantOpen : public Exception {
     public:
         cantOpen(const Configuration& cfg, const Exception& cause);
@@ -67,7 +68,7 @@ public:
 
     // A build fills the indexes in memory, in place of any earlier build's, and answers true even if `status` stopped
     // it. A list that is open for reading, or written already, throws `File_Cant_Write`. So does building or writing
-    // a list, or writing one of its indexes, from the callback of its build. The last argument is ignored.
+    // a list from the callback of its build. The last argument is ignored.
 
     /// Column i feeds index i.
     bool build(TableCursor* table, buildStatus* status = nullptr, Index::writeStatus* = nullptr);

@@ -29,7 +29,7 @@ private:
     indexListImpl& list_;
 };
 
-indexListImpl::indexListImpl(Configuration* config, bool writable) {
+indexListImpl::indexListImpl(Configuration* config, bool writable) : config_(config) {
     if (writable) {
         files_.create(*config, *config);
         state_ = State::Writable;
@@ -83,7 +83,15 @@ const indexDesc& indexListImpl::descriptor(unsigned n) const {
     return descriptors_[n];
 }
 
+void indexListImpl::checkReadable() const {
+    if (state_ != State::Readable) [[unlikely]] {
+        throw IndexList::cantOpen(config_ ? *config_ : Configuration(),
+                                  File_Cant_Open(files_.info.getName(), File::RandomRead));
+    }
+}
+
 Index* indexListImpl::openIndex(unsigned n, const Configuration& cfg) {
+    checkReadable();
     if (n < indexes_.size() && !!indexes_[n]) {
         return &indexes_[n];
     }
@@ -108,6 +116,7 @@ Index& indexListImpl::standInFor(const String& tag) {
 }
 
 Index* indexListImpl::openIndex(const String& tag, unsigned* n, const Configuration& cfg) {
+    checkReadable();
     const auto found = tags_.find(tag);
     if (found == tags_.end()) {
         return nullptr;

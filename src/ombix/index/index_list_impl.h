@@ -23,7 +23,8 @@ public:
 
     [[nodiscard]] unsigned getCount() const;
     [[nodiscard]] Configuration getIndexConfig(unsigned n) const;
-    // Null for an index that was not written, and for an unknown tag.
+    // Null for an index that was not written, and for an unknown tag. A list that was not opened for reading has no
+    // index to give, not even one that a build holds in memory, so these throw `IndexList::cantOpen`.
     Index* openIndex(unsigned n, const Configuration& cfg);
     Index* openIndex(const String& tag, unsigned* n, const Configuration& cfg);
     /// An empty index that a host may assign to, emptied whenever it is handed out. An index has one, whether it is
@@ -50,6 +51,7 @@ private:
     };
 
     void findIndexes(const Configuration& config);
+    void checkReadable() const;
     /// Throws `Bounds_Error` beyond the last.
     [[nodiscard]] const indexDesc& descriptor(unsigned n) const;
     /// Every reference that a build puts into a list lies below its record count. Reading allows one more, since a list
@@ -66,6 +68,7 @@ private:
     /// Appends the union of the sources' index `n`.
     bool mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources);
 
+    const Configuration* config_ = nullptr;  ///< the owner's
     ListFiles files_;
     State state_ = State::Unusable;
     std::uint64_t recordCount_ = 0;
