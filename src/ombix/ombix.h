@@ -1,5 +1,5 @@
 /*
- * Ombix from C: open index lists and tables, evaluate queries, and read the matching rows. Plain C99.
+ * Ombix from C: open index lists and tables, evaluate queries, and read the matching rows. The header is plain C99.
  * Indexes are built through the classes of <ombix/ombix.hpp>.
  *
  * Errors    A function that can fail returns an Ombix_Error: null on success, otherwise an error that the caller
@@ -11,7 +11,8 @@
  * Handles   A handle belongs to the caller until its family's Destroy, which also accepts null. Separate index lists
  *           and tables may be used on separate threads; one list, with all that came from it, by one thread at a time.
  *
- * Texts     Texts are UTF-16 and end with a 0 unit. A text that is passed in is only read during the call, and null
+ * Texts     Texts are UTF-16, arrays of uint16_t, and end with a 0 unit. C11 writes them as u"...", which C99 lacks:
+ *           a C99 host fills the arrays itself. A text that is passed in is only read during the call, and null
  *           stands for the empty text. A text that is handed out belongs to the caller, outlives the object that it
  *           came from, and is released with Ombix_String_Destroy. Configurations and queries are XML texts.
  *

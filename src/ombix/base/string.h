@@ -17,6 +17,7 @@ public:
     String(QString text) : text_(std::move(text)) {}
     /// Latin-1 text. It ends at a 0 byte even when `len` reaches further.
     String(const char* text, unsigned len = 0);
+    /// UTF-8 text. A U+FEFF at its start, a byte order mark, is dropped; one further on is kept.
     String(const unsigned char* utf8, unsigned len = 0);
     String(const unsigned short* utf16, unsigned len = 0);
 

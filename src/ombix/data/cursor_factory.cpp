@@ -9,10 +9,18 @@ namespace Ombix {
 
 namespace {
 
-/// What the file that `path` names holds, whole; nothing if it does not open.
-std::optional<Configuration> savedIn(const String& path) {
+/// What the file that the "dt" of `config` names holds, whole; nothing if it does not open. A file that is not XML
+/// throws `Store_Cant_Open`, which names it, as the XML error alone would not.
+std::optional<Configuration> savedIn(const Configuration& config, const String& path) {
     File file;
-    return file.open(path, File::SequentialRead) ? std::optional(Configuration(&file, String())) : std::nullopt;
+    if (!file.open(path, File::SequentialRead)) {
+        return std::nullopt;
+    }
+    try {
+        return Configuration(&file, String());
+    } catch (const XML_Error& cause) {
+        throw Store_Cant_Open(config, cause);
+    }
 }
 
 /// The element whose "type" and "impl" choose a structure cursor: `config` itself, or the "store" element saved in
@@ -22,7 +30,7 @@ Configuration selectionOf(const Configuration& config) {
     if (!path) {
         return config;
     }
-    const std::optional<Configuration> saved = savedIn(path);
+    const std::optional<Configuration> saved = savedIn(config, path);
     return saved ? saved->findTag("store") : Configuration();
 }
 
@@ -33,7 +41,7 @@ Configuration tableSelectionOf(const Configuration& config) {
     if (!path) {
         return config;
     }
-    const std::optional<Configuration> saved = savedIn(path);
+    const std::optional<Configuration> saved = savedIn(config, path);
     if (!saved) {
         throw Store_Cant_Open(config, File_Cant_Open(path, File::SequentialRead));
     }
@@ -64,8 +72,17 @@ TableCursor::Impl* openImpl(Configuration* config) {
     return new Table_From_SCursor(selection);
 }
 
+/// The selection of a structure cursor, whose failure is that of the store cursor that a missing file leads to.
+Configuration scursorSelectionOf(const Configuration& config) {
+    try {
+        return selectionOf(config);
+    } catch (const Store_Cant_Open& cause) {
+        throw SCursor::cantOpen("Standard", config, cause);
+    }
+}
+
 SCursor::Impl* openSCursorFromConfig(const Configuration& config) {
-    const Configuration selection = selectionOf(config);
+    const Configuration selection = scursorSelectionOf(config);
     if (selection.getValue("type") == "table") {
         return nullptr;
     }

@@ -126,7 +126,11 @@ public:
     /// Visits every kind, a parent before its children. False if the visitor stopped it.
     bool classTreeTraverse(classTreeDoThis* visitor);
 
-    /// The record number and the number of records, or the level and all ones. Either pointer may be null.
+    /// On the record axes the record number and the number of records, on the level axes the level and all ones.
+    /// Either pointer may be null. A record store counts its records at a record's root, on level 1, only: outside a
+    /// record, before the first step and after a climb out, it gives 0 and 1, and deeper in a record it answers false
+    /// and writes nothing. A culled cursor gives the number of its records on any level, and writes the position only
+    /// on the level that it culls at.
     bool getPosition(Axis axis, std::uint64_t* position, std::uint64_t* count) const;
     /// True if the move was made. Records are changed at level 1 only; a level move down takes `next` steps.
     bool move(Axis axis, std::int64_t n);

@@ -58,16 +58,20 @@ public:
         /// Only a null `data` means that the cell has no data. Any other pointer is indexed, even with length 0: the
         /// `data()` of an empty `std::string` is the empty text, or 0 for an integer index.
         ///
-        /// A "signed" or "unsigned" index takes a key of 8 bytes, or of 4 if its "size" is 4 or less; "size" is 8
-        /// if not given. A "date" or "time" index takes 4 bytes, the number YYYYMMDD or HHMMSS. The key is the cell's
-        /// first bytes, least significant first, filled up with zeros and never sign-extended. So give a
-        /// `std::int64_t` for the default size, and a `std::int32_t` only with size="4": a negative 4-byte cell in an
-        /// 8-byte key turns into a large positive number, and an 8-byte cell in a 4-byte key keeps only its low half.
-        /// More than 8 bytes throw `Collator::Key_Too_Long`. A "string" index takes the bytes as they are, and
-        /// orders them as `memcmp` does. A query's text on it becomes upper case by Unicode's rules (a sharp s turns
-        /// into "SS"), and then Latin-1: a byte for each character, and "?" for one beyond Latin-1, as the capital of
-        /// a y with diaeresis is. To be found, a cell holds its text in that form: the French word for summer, typed
-        /// in any case, is found as the bytes C9 54 C9.
+        /// A "signed" or "unsigned" index takes a key of 8 bytes, or of 4 if its "size" is 4 or less; "size" is 8 if
+        /// not given. A "date" or "time" index takes 4 bytes, the number YYYYMMDD or HHMMSS, not a packed `Date` or
+        /// `Time`: it would take their bytes for another number, without an error. So a date or time column answers
+        /// `getCellInt` instead (see `getColumnConfig`). The key is the cell's first bytes, least significant first,
+        /// filled up with zeros and never sign-extended. So give a `std::int64_t` for the default size, and a
+        /// `std::int32_t` only with size="4": a negative 4-byte cell in an 8-byte key turns into a large positive
+        /// number, and an 8-byte cell in a 4-byte key keeps only its low half. More than 8 bytes throw
+        /// `Collator::Key_Too_Long`. A "string" index takes the bytes as they are, and orders them as `memcmp` does. A
+        /// query's text on it becomes upper case by Unicode's rules (a sharp s turns into "SS"), and then Latin-1: a
+        /// byte for each UTF-16 unit, and "?" for one beyond Latin-1, as the capital of a y with diaeresis is. A
+        /// character beyond U+FFFF takes two units, and so becomes "??". To be found, a cell holds its text in that
+        /// form: the French word for summer, typed in any case, is found as the bytes C9 54 C9. As every "?" stands for
+        /// any unit beyond Latin-1, texts that differ only there are found together: Ştefan finds Ștefan too, and a
+        /// Cyrillic name of eight letters finds every other one of eight.
         [[nodiscard]] virtual Ref<unsigned char> getCellBytes(unsigned column) const = 0;
         /// Moves to `row` and reports its cells in column order. False as soon as the visitor answers false.
         virtual bool forEach(std::uint64_t row, forEachCell* visitor) = 0;

@@ -214,10 +214,12 @@ TEST_F(StoreReader, TheFactorySaysWhatFailed) {
     writeStore({});
     writeFile("short", "12345678");
     writeFile("zeros", std::string(12, 0));
+    writeFile("binary", "\x1B[2J");
     const std::vector<std::pair<const char*, const char*>> cases{
         {"<store impl='x'/>", R"(SCursor \("Unimplemented custom SCursor"\))"},
         {"<store dt='s.dt' di='s.di'/>", R"(\("Standard"\).*Standard Cursor from configuration".*attribute "dd")"},
         {"<store dt='missing' impl='x'/>", "Standard Cursor.*Can't open.*missing"},
+        {"<store dt='binary' di='s.di' dd='s.dd'/>", R"(\("Standard"\).*dt="binary".*XML Error)"},
         {"<store dt='s.dt' di='short' dd='s.dd'/>", "Standard Cursor.*Can't read.*short"},
         {"<store dt='s.dt' di='zeros' dd='s.dd'/>", "orrupt"}};
     for (const auto& [xml, pattern] : cases) {

@@ -56,7 +56,7 @@ TEST_F(StoreTable, AFileThatFailsIsNamedAndItsBytesAreShownAsText) {
     for (const auto& [xml, pattern] : std::vector<std::pair<std::string, std::string>>{
              {"<store dt='no.dt'/>", R"(Can't open file "no\.dt" for sequential read)"},
              {"<store dt='orders.dt'/>", R"(dt="orders.dt".*attribute "store" in XML fragment " <class_tree>)"},
-             {"<store dt='binary.dt'/>", R"(XML Error.* in "\\x1B\[2J(\\x9B){996}\.\.\.")"},
+             {"<store dt='binary.dt'/>", R"(dt="binary\.dt".*XML Error.* in "\\x1B\[2J(\\x9B){996}\.\.\.")"},
          }) {
         std::string causes;
         try {
