@@ -1,7 +1,9 @@
+#include <cstring>
 #include <thread>
 
 #include "ombix/data/store/std_sink.h"
 #include "ombix/index/cull.h"
+#include "ombix/index/dict/dict_format.h"
 #include "samples/quotes.h"
 #include "support/failing_disk.h"
 #include "support/lists.h"
@@ -73,6 +75,10 @@ std::string whyItCannotOpen(const Configuration& config, bool writable) {
         return cause.what();
     }
     return "it opens";
+}
+
+Configuration rangeConfig(const std::string& name, const std::string& indexes) {
+    return fromStd("<range ii='" + name + ".ii' id='" + name + ".id'>" + indexes + "</range>");
 }
 
 using IndexListTest = InScratchDirectory;
@@ -287,6 +293,24 @@ TEST_F(IndexListTest, SoundIndexesAnswerBesideADamagedOne) {
     EXPECT_EQ(dump(list.openIndex(0)), ":3 A:1 B:0,2");
 }
 
+TEST_F(IndexListTest, MergeAndRangeCopyABodyWithoutReadingIt) {
+    const auto a = makeList("a", kIndexes, someRows());
+    // The data file ends with index 1, whose dictionary then claims no page: only reading it tells.
+    std::string data = readFile("a.id");
+    const std::size_t trailer = data.size() - 16;
+    std::uint32_t toDictionary = 0;
+    std::memcpy(&toDictionary, &data[trailer + 12], sizeof toDictionary);
+    data.replace(trailer - toDictionary + offsetof(dictHeader, pageCount), 4, 4, '\0');
+    writeFile("a.id", data);
+    EXPECT_TRUE(IndexList::merge(listConfig("m", kIndexes), {a.get()}));
+    EXPECT_TRUE(a->range(rangeConfig("r", kIndexes)));
+    for (const char* name : {"m", "r"}) {
+        const IndexList copy(listConfig(name), false);
+        EXPECT_THROW(static_cast<void>(copy.openIndex(1)), File_Corrupt) << name;
+        EXPECT_EQ(dump(copy.openIndex(0)), ":3 A:1 B:0,2") << name;
+    }
+}
+
 TEST_F(IndexListTest, UniqueIndexReportsATemporaryFileItCannotMake) {
     std::filesystem::create_directory("gone");
     IndexList list(listConfig("a", kIndexes), true);
@@ -327,10 +351,6 @@ TEST_F(IndexListTest, MergeCopiesUnitesAndKeepsTheMarks) {
     EXPECT_EQ(dumpAll(IndexList(listConfig("m"), false)), "[:3 A:1,4 B:0,2 C:1][10:1 20:2 30:0][-][]");
 }
 
-Configuration rangeConfig(const std::string& name, const std::string& indexes) {
-    return fromStd("<range ii='" + name + ".ii' id='" + name + ".id'>" + indexes + "</range>");
-}
-
 TEST_F(IndexListTest, RangeEmptiesTheNamedIndexesAndCopiesTheRest) {
     const auto list = makeList("a", kIndexes, someRows());
     const std::string cut = "<index tag='name' type='string' range='10'/>" + allButFirst(kIndexes);
@@ -369,7 +389,7 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
     EXPECT_FALSE(IndexList::merge(target, {&writer}));
     EXPECT_FALSE(IndexList::merge(target, {a.get(), &built}));
     EXPECT_THROW(IndexList::merge(target, {a.get(), shorter.get()}), Bounds_Error);
-    EXPECT_THROW(IndexList::merge(target, {cut.get()}), File_Corrupt);
+    EXPECT_FALSE(IndexList::merge(target, {cut.get()}));
     ASSERT_TRUE(isIntact());
 
     ASSERT_TRUE(writer.build(&table) && writer.write());

@@ -62,6 +62,8 @@ private:
 
     // On the list that a merge makes. The first touches no file.
     [[nodiscard]] bool canMerge(unsigned n, const std::vector<indexListImpl*>& sources) const;
+    /// Whether `element` names the key type of index `n`, as this list's configuration does.
+    [[nodiscard]] bool canBeReadAs(unsigned n, const Configuration& element) const;
     /// Appends the union of the sources' index `n`.
     bool mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources);
 

@@ -28,10 +28,10 @@ private:
     const Configuration& cfg_;
 };
 
-/// Whether an index that has terms could be read under `description`.
-bool fits(const Index& index, const Configuration& description) {
+/// Whether both elements name one key type. The file does not know it, so this reads none.
+bool nameOneKeyType(const Configuration& a, const Configuration& b) {
     try {
-        return createCollator(description).constData()->hasSameKeyType(*createCollator(index.getConfig()).constData());
+        return createCollator(a).constData()->hasSameKeyType(*createCollator(b).constData());
     } catch (const Collator::CantCreate&) {
         return false;
     }
@@ -113,32 +113,38 @@ bool indexListImpl::canMerge(unsigned n, const std::vector<indexListImpl*>& sour
     if (holders.empty()) {
         return true;
     }
-    const Index& first = *holders.front()->openIndex(n, Configuration());
-    const auto fitsFirst = [&](indexListImpl* holder) {
-        return fits(first, holder->openIndex(n, Configuration())->getConfig());
-    };
-    return std::all_of(holders.begin(), holders.end(), fitsFirst) && fits(first, getIndexConfig(n)) &&
+    const Configuration element = getIndexConfig(n);
+    const auto fits = [&](const indexListImpl* holder) { return holder->canBeReadAs(n, element); };
+    return std::all_of(holders.begin(), holders.end(), fits) &&
            (holders.size() > 1 || holders.front()->files_.canCopyBody(holders.front()->descriptor(n)));
+}
+
+bool indexListImpl::canBeReadAs(unsigned n, const Configuration& element) const {
+    return n < elements_.size() && nameOneKeyType(getIndexConfig(n), element);
 }
 
 bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources) {
     indexDesc& merged = descriptors_.emplace_back(indexDesc{files_.data.getPos(), kNotWritten, 0});
-    std::vector<Index> bodies;
-    indexListImpl* holder = nullptr;
+    std::vector<indexListImpl*> holders;
     for (indexListImpl* source : sources) {
         if (source->descriptor(n).hasBody()) {
-            bodies.push_back(*source->openIndex(n, Configuration()));
-            holder = source;
+            holders.push_back(source);
         } else if (source->descriptor(n).value == kNoTerms) {
             merged.value = kNoTerms;
         }
     }
-    if (bodies.empty()) {
+    if (holders.empty()) {
         return true;
     }
-    if (bodies.size() == 1) {
-        merged = holder->descriptor(n);
-        return holder->files_.copyBody(merged, files_);
+    // A body that is copied is not read.
+    if (holders.size() == 1) {
+        merged = holders.front()->descriptor(n);
+        return holders.front()->files_.copyBody(merged, files_);
+    }
+    std::vector<Index> bodies;
+    bodies.reserve(holders.size());
+    for (indexListImpl* holder : holders) {
+        bodies.push_back(*holder->openIndex(n, Configuration()));
     }
     merged.value = Index::merge(&files_.data, bodies);
     merged.length = files_.data.getPos() - merged.offset;
@@ -175,7 +181,7 @@ bool indexListImpl::range(const Configuration& config, const Configuration& cfg,
     for (unsigned n = 0; n < descriptors_.size(); ++n) {
         const Configuration element(copy.elements_[n]);
         if (n >= elements_.size() || element.getValuePath("tag") != Configuration(elements_[n]).getValuePath("tag") ||
-            (!cut[n] && descriptors_[n].hasBody() && !fits(*openIndex(n, Configuration()), element))) {
+            (!cut[n] && descriptors_[n].hasBody() && !canBeReadAs(n, element))) {
             return false;
         }
     }
