@@ -403,6 +403,16 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
                                        "<index tag='name' type='colour'/>" + allButFirst(kIndexes), idFirst}) {
         EXPECT_FALSE(a->range(rangeConfig("out", indexes))) << indexes;
     }
+    // An index without terms has a key type too, which the copy keeps, and so do the sources of a merge.
+    const MemoryTable::Row absent(1);
+    const auto none = makeList("none", "<index tag='n' type='signed'/>", {absent});
+    const auto noText = makeList("noText", "<index tag='n' type='string'/>", {absent});
+    for (const char* element : {"<index tag='n'/>", "<index tag='n' type='unsigned'/>",
+                                "<index tag='n' type='signed' size='4'/>", "<index tag='n' type='time'/>"}) {
+        EXPECT_FALSE(IndexList::merge(listConfig("out", element), {none.get()})) << element;
+        EXPECT_FALSE(none->range(rangeConfig("out", element))) << element;
+    }
+    EXPECT_FALSE(IndexList::merge(listConfig("out", "<index tag='n' type='signed'/>"), {none.get(), noText.get()}));
     ASSERT_TRUE(isIntact());
 
     for (const QString data : {"nowhere/out.id", "writer.id", "out.ii"}) {

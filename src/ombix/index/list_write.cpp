@@ -107,20 +107,22 @@ bool indexListImpl::merge(const Configuration& target, const std::vector<indexLi
 }
 
 bool indexListImpl::canMerge(unsigned n, const std::vector<indexListImpl*>& sources) const {
-    std::vector<indexListImpl*> holders;
-    std::copy_if(sources.begin(), sources.end(), std::back_inserter(holders),
-                 [n](const indexListImpl* source) { return source->descriptor(n).hasBody(); });
-    if (holders.empty()) {
-        return true;
-    }
     const Configuration element = getIndexConfig(n);
-    const auto fits = [&](const indexListImpl* holder) { return holder->canBeReadAs(n, element); };
-    return std::all_of(holders.begin(), holders.end(), fits) &&
-           (holders.size() > 1 || holders.front()->files_.canCopyBody(holders.front()->descriptor(n)));
+    std::vector<indexListImpl*> holders;
+    for (indexListImpl* source : sources) {
+        if (!source->canBeReadAs(n, element)) {
+            return false;
+        }
+        if (source->descriptor(n).hasBody()) {
+            holders.push_back(source);
+        }
+    }
+    return holders.size() != 1 || holders.front()->files_.canCopyBody(holders.front()->descriptor(n));
 }
 
 bool indexListImpl::canBeReadAs(unsigned n, const Configuration& element) const {
-    return n < elements_.size() && nameOneKeyType(getIndexConfig(n), element);
+    // An index without terms is opened under its element too.
+    return descriptor(n).value == kNotWritten || (n < elements_.size() && nameOneKeyType(getIndexConfig(n), element));
 }
 
 bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources) {
@@ -181,7 +183,7 @@ bool indexListImpl::range(const Configuration& config, const Configuration& cfg,
     for (unsigned n = 0; n < descriptors_.size(); ++n) {
         const Configuration element(copy.elements_[n]);
         if (n >= elements_.size() || element.getValuePath("tag") != Configuration(elements_[n]).getValuePath("tag") ||
-            (!cut[n] && descriptors_[n].hasBody() && !canBeReadAs(n, element))) {
+            !canBeReadAs(n, element)) {
             return false;
         }
     }
