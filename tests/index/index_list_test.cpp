@@ -360,6 +360,19 @@ TEST_F(IndexListTest, RangeEmptiesTheNamedIndexesAndCopiesTheRest) {
     std::filesystem::rename("b.id", "a.id");
     EXPECT_TRUE(list->range(rangeConfig("r", cut)));
     EXPECT_EQ(dumpAll(IndexList(listConfig("r"), false)), "[][10:1 20:2 30:0][-][]");
+
+    // Where tags repeat, the element in the index's place says whether it is emptied.
+    const std::string x = "<index tag='x' type='string'/>";
+    const std::string emptied = "<index tag='x' type='string' range='1'/>";
+    for (const std::array<const char*, 3> around :
+         {std::array{"<g tag='a'>", "</g><g tag='b'>", "</g>"}, {"", "", ""}}) {
+        const auto xAnd = [&](const std::string& second) {
+            return std::string(around[0]).append(x).append(around[1]).append(second).append(around[2]);
+        };
+        const auto twice = makeList("twice", xAnd(x), {{"A", "B"}});
+        EXPECT_TRUE(twice->range(rangeConfig("r", xAnd(emptied))));
+        EXPECT_EQ(dumpAll(IndexList(listConfig("r"), false)), "[A:0][]") << around[0];
+    }
 }
 
 TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {

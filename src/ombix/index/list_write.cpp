@@ -10,24 +10,6 @@ namespace Ombix {
 
 namespace {
 
-/// For each "index" element of a list, in order, finds the element of a range's configuration that speaks for it.
-class makeRange final : public Configuration::doThis {
-public:
-    explicit makeRange(const Configuration& cfg) : cfg_(cfg) {}
-
-    bool onElement(const Configuration& element) override {
-        if (element.getTag() == "index") {
-            counterparts.push_back(cfg_.findTag("index", "tag", element.getValue("tag")));
-        }
-        return true;
-    }
-
-    std::deque<Configuration> counterparts;
-
-private:
-    const Configuration& cfg_;
-};
-
 /// Whether both elements name one key type. The file does not know it, so this reads none.
 bool nameOneKeyType(const Configuration& a, const Configuration& b) {
     try {
@@ -157,33 +139,38 @@ bool indexListImpl::range(const Configuration& config, const Configuration& cfg,
     if (state_ != State::Readable) {
         throw IndexList::cantOpen(config, File_Cant_Open(files_.info.getName(), File::SequentialRead));
     }
-    makeRange matcher(cfg);
-    config.traverse(&matcher, Configuration::kAllDepths);
-    matcher.counterparts.resize(descriptors_.size());
+    // Read back, the copy takes the configuration of its index n from the nth "index" element of `cfg`. That element
+    // speaks for index n if it names the same index, and must be able to read it.
+    indexListImpl copy;
+    copy.findIndexes(cfg);
+    std::deque<Configuration> counterparts;
+    for (std::size_t n = 0; n < descriptors_.size(); ++n) {
+        const bool isSameIndex =
+            n < copy.elements_.size() && n < elements_.size() &&
+            Configuration(copy.elements_[n]).getValuePath("tag") == Configuration(elements_[n]).getValuePath("tag");
+        if (isSameIndex) {
+            counterparts.emplace_back(copy.elements_[n]);
+        } else {
+            counterparts.emplace_back();
+        }
+    }
 
     // Whatever can be refused is, before the target is touched.
     std::vector<std::unique_ptr<ReadIndex>> cut(descriptors_.size());
     for (std::size_t n = 0; n < descriptors_.size(); ++n) {
         bool isCut = false;
-        matcher.counterparts[n].getValueInt("range", 0, &isCut);
+        counterparts[n].getValueInt("range", 0, &isCut);
         if (isCut && descriptors_[n].hasBody()) {
-            cut[n] =
-                std::make_unique<ReadIndex>(matcher.counterparts[n], &files_.data, descriptors_[n].value, maxRef());
+            cut[n] = std::make_unique<ReadIndex>(counterparts[n], &files_.data, descriptors_[n].value, maxRef());
         } else if (!files_.canCopyBody(descriptors_[n])) {
             return false;
         }
     }
-    // Read back, the copy takes the configuration of its index n from the nth "index" element of `cfg`: that must
-    // name the same index, and be able to read it.
-    indexListImpl copy;
-    copy.findIndexes(cfg);
     if (copy.elements_.size() != descriptors_.size()) {
         return false;
     }
     for (unsigned n = 0; n < descriptors_.size(); ++n) {
-        const Configuration element(copy.elements_[n]);
-        if (n >= elements_.size() || element.getValuePath("tag") != Configuration(elements_[n]).getValuePath("tag") ||
-            !canBeReadAs(n, element)) {
+        if (!counterparts[n] || !canBeReadAs(n, counterparts[n])) {
             return false;
         }
     }
@@ -196,7 +183,7 @@ bool indexListImpl::range(const Configuration& config, const Configuration& cfg,
         indexDesc& descriptor = descriptors[n];
         if (cut[n]) {
             descriptor.offset = target.data.getPos();
-            descriptor.value = cut[n]->range(&target.data, matcher.counterparts[n].getValueInt("range"), status);
+            descriptor.value = cut[n]->range(&target.data, counterparts[n].getValueInt("range"), status);
             descriptor.length = target.data.getPos() - descriptor.offset;
         } else if (!files_.copyBody(descriptor, target)) {
             return false;
