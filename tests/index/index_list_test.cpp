@@ -1,8 +1,10 @@
+#include <cstring>
 #include <thread>
 
 #include "ombix/data/store/std_sink.h"
 #include "ombix/data/xml.h"
 #include "ombix/index/cull.h"
+#include "ombix/index/dict/dict_format.h"
 #include "ombix/index/search.h"
 #include "samples/quotes.h"
 #include "support/failing_disk.h"
@@ -79,6 +81,10 @@ std::string innermostCause(const std::function<void()>& attempt) {
 
 std::string whyItCannotOpen(const Configuration& config, bool writable) {
     return innermostCause([&] { const IndexList list(config, writable); });
+}
+
+Configuration rangeConfig(const std::string& name, const std::string& indexes) {
+    return fromStd("<range ii='" + name + ".ii' id='" + name + ".id'>" + indexes + "</range>");
 }
 
 using IndexListTest = InScratchDirectory;
@@ -306,6 +312,24 @@ TEST_F(IndexListTest, SoundIndexesAnswerBesideADamagedOne) {
     EXPECT_EQ(dump(list.openIndex(0)), ":3 A:1 B:0,2");
 }
 
+TEST_F(IndexListTest, MergeAndRangeCopyABodyWithoutReadingIt) {
+    const auto a = makeList("a", kIndexes, someRows());
+    // The data file ends with index 1, whose dictionary then claims no page: only reading it tells.
+    std::string data = readFile("a.id");
+    const std::size_t trailer = data.size() - 16;
+    std::uint32_t toDictionary = 0;
+    std::memcpy(&toDictionary, &data[trailer + 12], sizeof toDictionary);
+    data.replace(trailer - toDictionary + offsetof(dictHeader, pageCount), 4, 4, '\0');
+    writeFile("a.id", data);
+    EXPECT_TRUE(IndexList::merge(listConfig("m", kIndexes), {a.get()}));
+    EXPECT_TRUE(a->range(rangeConfig("r", kIndexes)));
+    for (const char* name : {"m", "r"}) {
+        const IndexList copy(listConfig(name), false);
+        EXPECT_THROW(static_cast<void>(copy.openIndex(1)), File_Corrupt) << name;
+        EXPECT_EQ(dump(copy.openIndex(0)), ":3 A:1 B:0,2") << name;
+    }
+}
+
 TEST_F(IndexListTest, UniqueIndexReportsATemporaryFileItCannotMake) {
     std::filesystem::create_directory("gone");
     IndexList list(listConfig("a", kIndexes), true);
@@ -346,10 +370,6 @@ TEST_F(IndexListTest, MergeCopiesUnitesAndKeepsTheMarks) {
     EXPECT_EQ(dumpAll(IndexList(listConfig("m"), false)), "[:3 A:1,4 B:0,2 C:1][10:1 20:2 30:0][-][]");
 }
 
-Configuration rangeConfig(const std::string& name, const std::string& indexes) {
-    return fromStd("<range ii='" + name + ".ii' id='" + name + ".id'>" + indexes + "</range>");
-}
-
 TEST_F(IndexListTest, RangeEmptiesTheNamedIndexesAndCopiesTheRest) {
     const auto list = makeList("a", kIndexes, someRows());
     const std::string cut = "<index tag='name' type='string' range='10'/>" + allButFirst(kIndexes);
@@ -359,6 +379,19 @@ TEST_F(IndexListTest, RangeEmptiesTheNamedIndexesAndCopiesTheRest) {
     std::filesystem::rename("b.id", "a.id");
     EXPECT_TRUE(list->range(rangeConfig("r", cut)));
     EXPECT_EQ(dumpAll(IndexList(listConfig("r"), false)), "[][10:1 20:2 30:0][-][]");
+
+    // Where tags repeat, the element in the index's place says whether it is emptied.
+    const std::string x = "<index tag='x' type='string'/>";
+    const std::string emptied = "<index tag='x' type='string' range='1'/>";
+    for (const std::array<const char*, 3> around :
+         {std::array{"<g tag='a'>", "</g><g tag='b'>", "</g>"}, {"", "", ""}}) {
+        const auto xAnd = [&](const std::string& second) {
+            return std::string(around[0]).append(x).append(around[1]).append(second).append(around[2]);
+        };
+        const auto twice = makeList("twice", xAnd(x), {{"A", "B"}});
+        EXPECT_TRUE(twice->range(rangeConfig("r", xAnd(emptied))));
+        EXPECT_EQ(dumpAll(IndexList(listConfig("r"), false)), "[A:0][]") << around[0];
+    }
 }
 
 TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
@@ -388,7 +421,7 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
     EXPECT_FALSE(IndexList::merge(target, {&writer}));
     EXPECT_FALSE(IndexList::merge(target, {a.get(), &built}));
     EXPECT_THROW(IndexList::merge(target, {a.get(), shorter.get()}), Bounds_Error);
-    EXPECT_THROW(IndexList::merge(target, {cut.get()}), File_Corrupt);
+    EXPECT_FALSE(IndexList::merge(target, {cut.get()}));
     ASSERT_TRUE(isIntact());
 
     ASSERT_TRUE(writer.build(&table) && writer.write());
@@ -402,6 +435,16 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
                                        "<index tag='name' type='colour'/>" + allButFirst(kIndexes), idFirst}) {
         EXPECT_FALSE(a->range(rangeConfig("out", indexes))) << indexes;
     }
+    // An index without terms has a key type too, which the copy keeps, and so do the sources of a merge.
+    const MemoryTable::Row absent(1);
+    const auto none = makeList("none", "<index tag='n' type='signed'/>", {absent});
+    const auto noText = makeList("noText", "<index tag='n' type='string'/>", {absent});
+    for (const char* element : {"<index tag='n'/>", "<index tag='n' type='unsigned'/>",
+                                "<index tag='n' type='signed' size='4'/>", "<index tag='n' type='time'/>"}) {
+        EXPECT_FALSE(IndexList::merge(listConfig("out", element), {none.get()})) << element;
+        EXPECT_FALSE(none->range(rangeConfig("out", element))) << element;
+    }
+    EXPECT_FALSE(IndexList::merge(listConfig("out", "<index tag='n' type='signed'/>"), {none.get(), noText.get()}));
     ASSERT_TRUE(isIntact());
 
     for (const QString data : {"nowhere/out.id", "writer.id", "out.ii"}) {

@@ -65,6 +65,9 @@ private:
 
     // On the list that a merge makes. The first touches no file.
     [[nodiscard]] bool canMerge(unsigned n, const std::vector<indexListImpl*>& sources) const;
+    /// Whether a copy of index `n` reads back under `element`: if the index was written, with or without terms,
+    /// `element` names the key type that this list's configuration gives it.
+    [[nodiscard]] bool canBeReadAs(unsigned n, const Configuration& element) const;
     /// Appends the union of the sources' index `n`.
     bool mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources);
 

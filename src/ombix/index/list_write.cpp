@@ -10,28 +10,10 @@ namespace Ombix {
 
 namespace {
 
-/// For each "index" element of a list, in order, finds the element of a range's configuration that speaks for it.
-class makeRange final : public Configuration::doThis {
-public:
-    explicit makeRange(const Configuration& cfg) : cfg_(cfg) {}
-
-    bool onElement(const Configuration& element) override {
-        if (element.getTag() == "index") {
-            counterparts.push_back(cfg_.findTag("index", "tag", element.getValue("tag")));
-        }
-        return true;
-    }
-
-    std::deque<Configuration> counterparts;
-
-private:
-    const Configuration& cfg_;
-};
-
-/// Whether an index that has terms could be read under `description`.
-bool fits(const Index& index, const Configuration& description) {
+/// Whether both elements name one key type. The file does not know it, so this reads none.
+bool nameOneKeyType(const Configuration& a, const Configuration& b) {
     try {
-        return createCollator(description).constData()->hasSameKeyType(*createCollator(index.getConfig()).constData());
+        return createCollator(a).constData()->hasSameKeyType(*createCollator(b).constData());
     } catch (const Collator::CantCreate&) {
         return false;
     }
@@ -107,38 +89,46 @@ bool indexListImpl::merge(const Configuration& target, const std::vector<indexLi
 }
 
 bool indexListImpl::canMerge(unsigned n, const std::vector<indexListImpl*>& sources) const {
+    const Configuration element = getIndexConfig(n);
     std::vector<indexListImpl*> holders;
-    std::copy_if(sources.begin(), sources.end(), std::back_inserter(holders),
-                 [n](const indexListImpl* source) { return source->descriptor(n).hasBody(); });
-    if (holders.empty()) {
-        return true;
+    for (indexListImpl* source : sources) {
+        if (!source->canBeReadAs(n, element)) {
+            return false;
+        }
+        if (source->descriptor(n).hasBody()) {
+            holders.push_back(source);
+        }
     }
-    const Index& first = *holders.front()->openIndex(n, Configuration());
-    const auto fitsFirst = [&](indexListImpl* holder) {
-        return fits(first, holder->openIndex(n, Configuration())->getConfig());
-    };
-    return std::all_of(holders.begin(), holders.end(), fitsFirst) && fits(first, getIndexConfig(n)) &&
-           (holders.size() > 1 || holders.front()->files_.canCopyBody(holders.front()->descriptor(n)));
+    return holders.size() != 1 || holders.front()->files_.canCopyBody(holders.front()->descriptor(n));
+}
+
+bool indexListImpl::canBeReadAs(unsigned n, const Configuration& element) const {
+    // An index without terms is opened under its element too.
+    return descriptor(n).value == kNotWritten || (n < elements_.size() && nameOneKeyType(getIndexConfig(n), element));
 }
 
 bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources) {
     indexDesc& merged = descriptors_.emplace_back(indexDesc{files_.data.getPos(), kNotWritten, 0});
-    std::vector<Index> bodies;
-    indexListImpl* holder = nullptr;
+    std::vector<indexListImpl*> holders;
     for (indexListImpl* source : sources) {
         if (source->descriptor(n).hasBody()) {
-            bodies.push_back(*source->openIndex(n, Configuration()));
-            holder = source;
+            holders.push_back(source);
         } else if (source->descriptor(n).value == kNoTerms) {
             merged.value = kNoTerms;
         }
     }
-    if (bodies.empty()) {
+    if (holders.empty()) {
         return true;
     }
-    if (bodies.size() == 1) {
-        merged = holder->descriptor(n);
-        return holder->files_.copyBody(merged, files_);
+    // A body that is copied is not read.
+    if (holders.size() == 1) {
+        merged = holders.front()->descriptor(n);
+        return holders.front()->files_.copyBody(merged, files_);
+    }
+    std::vector<Index> bodies;
+    bodies.reserve(holders.size());
+    for (indexListImpl* holder : holders) {
+        bodies.push_back(*holder->openIndex(n, Configuration()));
     }
     merged.value = Index::merge(&files_.data, bodies);
     merged.length = files_.data.getPos() - merged.offset;
@@ -149,33 +139,38 @@ bool indexListImpl::range(const Configuration& config, const Configuration& cfg,
     if (state_ != State::Readable) {
         throw IndexList::cantOpen(config, File_Cant_Open(files_.info.getName(), File::SequentialRead));
     }
-    makeRange matcher(cfg);
-    config.traverse(&matcher, Configuration::kAllDepths);
-    matcher.counterparts.resize(descriptors_.size());
+    // Read back, the copy takes the configuration of its index n from the nth "index" element of `cfg`. That element
+    // speaks for index n if it names the same index, and must be able to read it.
+    indexListImpl copy;
+    copy.findIndexes(cfg);
+    std::deque<Configuration> counterparts;
+    for (std::size_t n = 0; n < descriptors_.size(); ++n) {
+        const bool isSameIndex =
+            n < copy.elements_.size() && n < elements_.size() &&
+            Configuration(copy.elements_[n]).getValuePath("tag") == Configuration(elements_[n]).getValuePath("tag");
+        if (isSameIndex) {
+            counterparts.emplace_back(copy.elements_[n]);
+        } else {
+            counterparts.emplace_back();
+        }
+    }
 
     // Whatever can be refused is, before the target is touched.
     std::vector<std::unique_ptr<ReadIndex>> cut(descriptors_.size());
     for (std::size_t n = 0; n < descriptors_.size(); ++n) {
         bool isCut = false;
-        matcher.counterparts[n].getValueInt("range", 0, &isCut);
+        counterparts[n].getValueInt("range", 0, &isCut);
         if (isCut && descriptors_[n].hasBody()) {
-            cut[n] =
-                std::make_unique<ReadIndex>(matcher.counterparts[n], &files_.data, descriptors_[n].value, maxRef());
+            cut[n] = std::make_unique<ReadIndex>(counterparts[n], &files_.data, descriptors_[n].value, maxRef());
         } else if (!files_.canCopyBody(descriptors_[n])) {
             return false;
         }
     }
-    // Read back, the copy takes the configuration of its index n from the nth "index" element of `cfg`: that must
-    // name the same index, and be able to read it.
-    indexListImpl copy;
-    copy.findIndexes(cfg);
     if (copy.elements_.size() != descriptors_.size()) {
         return false;
     }
     for (unsigned n = 0; n < descriptors_.size(); ++n) {
-        const Configuration element(copy.elements_[n]);
-        if (n >= elements_.size() || element.getValuePath("tag") != Configuration(elements_[n]).getValuePath("tag") ||
-            (!cut[n] && descriptors_[n].hasBody() && !fits(*openIndex(n, Configuration()), element))) {
+        if (!counterparts[n] || !canBeReadAs(n, counterparts[n])) {
             return false;
         }
     }
@@ -188,7 +183,7 @@ bool indexListImpl::range(const Configuration& config, const Configuration& cfg,
         indexDesc& descriptor = descriptors[n];
         if (cut[n]) {
             descriptor.offset = target.data.getPos();
-            descriptor.value = cut[n]->range(&target.data, matcher.counterparts[n].getValueInt("range"), status);
+            descriptor.value = cut[n]->range(&target.data, counterparts[n].getValueInt("range"), status);
             descriptor.length = target.data.getPos() - descriptor.offset;
         } else if (!files_.copyBody(descriptor, target)) {
             return false;
