@@ -36,9 +36,17 @@ protected:
         return digits;
     }
 
+    // In "t", rows 0 to 5 hold "", " ", the no-break space, " B", "A" and "AB"; the other indexes have four rows.
     std::unique_ptr<IndexList> list_ =
-        makeList("a", "<index tag='n' type='signed'/><index tag='s' type='string'/><index tag='unwritten'/>",
-                 {{cell(0), "", "x"}, {cell(10), "TWO WORDS", "x"}, {cell(20), "B", "x"}, {cell(30), "b", "x"}});
+        makeList("a",
+                 "<index tag='n' type='signed'/><index tag='s' type='string'/><index tag='unwritten'/>"
+                 "<index tag='t' type='string'/>",
+                 {{cell(0), "", "x", ""},
+                  {cell(10), "TWO WORDS", "x", " "},
+                  {cell(20), "B", "x", "\xA0"},
+                  {cell(30), "b", "x", " B"},
+                  {{}, {}, {}, "A"},
+                  {{}, {}, {}, "AB"}});
 };
 
 TEST_F(QueryTest, Vocabulary) {
@@ -107,6 +115,12 @@ TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
              {"<lt index='n'>5</lt>", "Bad Operator lt"},
              {term("n", "<b>5</b>"), "Bad Operator term"},
              {term("s", "<b/>"), "Bad Operator term"},
+             // An element anywhere in a value, or an entity that the parser cannot resolve.
+             {term("t", "<b/>A"), "Bad Operator term"},
+             {term("t", "A<b/>B"), "Bad Operator term"},
+             {term("t", "A<b/>"), "Bad Operator term"},
+             {compare("ge", "t", "B<b/>Z"), "Bad Operator term"},
+             {"<!DOCTYPE q SYSTEM 'q.dtd'>" + term("t", "&unknown;"), "Bad Operator term"},
          }) {
         const std::string& text = query;
         EXPECT_THAT([&] { matches(text); }, testing::ThrowsMessage<Exception>(testing::StartsWith(message))) << query;

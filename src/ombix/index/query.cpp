@@ -32,14 +32,15 @@ QDomNode nextOperand(const QDomNode& operand) {
 }  // namespace
 
 /// The first term that is not less than the text inside `node`; without an implementation if that names no value.
+/// The text is all of the character data inside, and nothing else but comments and processing instructions may be.
 Index::Iter evalTerm(const Index& index, const QDomNode& node, bool* exact) {
-    QDomNode part = firstOperand(node);
-    if (part.isElement() || part.hasChildNodes()) {
-        throw evalBadOperator(node.nodeName());
-    }
     QString text;
-    for (; part.isText(); part = nextOperand(part)) {
-        text += part.nodeValue();
+    for (QDomNode part = node.firstChild(); !part.isNull(); part = part.nextSibling()) {
+        if (part.isText()) {
+            text += part.nodeValue();
+        } else if (!part.isComment() && !part.isProcessingInstruction()) {
+            throw evalBadOperator(node.nodeName());
+        }
     }
     *exact = false;
     return !index.read_ ? nullptr : index.read_constImpl()->begin(String(text), exact);
