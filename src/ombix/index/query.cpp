@@ -13,20 +13,21 @@ namespace Ombix {
 
 namespace {
 
-/// Comments and processing instructions may stand anywhere in a query, and mean nothing there.
-QDomNode skipAsides(QDomNode node) {
-    while (node.isComment() || node.isProcessingInstruction()) {
+/// Comments and processing instructions may stand anywhere in a query and mean nothing there, and between operands
+/// neither does a text of white space alone.
+QDomNode skipLayout(QDomNode node) {
+    while (node.isComment() || node.isProcessingInstruction() || isSpacing(node)) {
         node = node.nextSibling();
     }
     return node;
 }
 
 QDomNode firstOperand(const QDomNode& node) {
-    return skipAsides(node.firstChild());
+    return skipLayout(node.firstChild());
 }
 
 QDomNode nextOperand(const QDomNode& operand) {
-    return skipAsides(operand.nextSibling());
+    return skipLayout(operand.nextSibling());
 }
 
 }  // namespace
@@ -206,7 +207,7 @@ private:
 
 template <class Owner>
 RefListCursor evalText(const Owner& owner, const String& query, std::uint64_t docCount) {
-    const QDomDocument document = !query ? QDomDocument() : parseXml(query, kMaxQueryDepth);
+    const QDomDocument document = !query ? QDomDocument() : parseXml(query, kMaxQueryDepth, Spacing::KeptInLeaves);
     const auto beforeItIsFreed = qScopeGuard([&] { flattenXml(document); });
     return owner.eval(document, docCount);
 }
