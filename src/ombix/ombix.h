@@ -157,8 +157,9 @@ OMBIX_API Ombix_Error OMBIX_CALL Ombix_IndexList_openIndexNum(Ombix_IndexList li
  *
  * On a text index the query's text is upper-cased and taken as Latin-1; indexed values are not.
  *
- * Fails on a list created writable, for malformed XML, an operator that lacks an operand, a name that is no written
- * index, and a damaged index.
+ * Fails on a list created writable, for malformed XML, an operator that lacks an operand, a value that holds an
+ * element, a name that is no written index, a value on a text index that is longer than 32,767 characters once
+ * upper-cased, and a damaged index.
  */
 OMBIX_API Ombix_Error OMBIX_CALL Ombix_IndexList_Eval(Ombix_IndexList list, const uint16_t* query, uint64_t docCount,
                                                       Ombix_RefListCursor* matches);

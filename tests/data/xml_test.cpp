@@ -31,6 +31,16 @@ TEST(Xml, IsLaidOutAsQtDoesIt) {
     }
 }
 
+TEST(Xml, AQueryKeepsTheTextsOfWhiteSpaceAloneInElementsThatHoldNoElement) {
+    const QString text =
+        "<!DOCTYPE a [<!ENTITY s ' '>]><a> <b> <!--c-->&s;&#xA0;<![CDATA[ ]]>\n</b>\n"
+        " <c><d> </d> </c> <e>x</e>&#xA0;<f/><g> </g></a>";
+    EXPECT_EQ(asStd(writeXml(parseXml(text, 9, Spacing::KeptInLeaves).documentElement(), 0, -1)),
+              "<a><b> <!--c--> \u00A0<![CDATA[ ]]>\n</b><c><d> </d></c><e>x</e><f/><g> </g></a>");
+    EXPECT_EQ(asStd(writeXml(parseXml(text, 9).documentElement(), 0, -1)),
+              "<a><b><!--c--><![CDATA[ ]]></b><c><d/></c><e>x</e><f/><g/></a>");
+}
+
 TEST(Xml, AttributesAreSorted) {
     EXPECT_EQ(Configuration("<a z='1' m='2' B='3' a='4'/>").toString(), " <a B=\"3\" a=\"4\" m=\"2\" z=\"1\"/>\n");
 }

@@ -36,9 +36,17 @@ protected:
         return digits;
     }
 
+    // In "t", rows 0 to 5 hold "", " ", the no-break space, " B", "A" and "AB"; the other indexes have four rows.
     std::unique_ptr<IndexList> list_ =
-        makeList("a", "<index tag='n' type='signed'/><index tag='s' type='string'/><index tag='unwritten'/>",
-                 {{cell(0), "", "x"}, {cell(10), "TWO WORDS", "x"}, {cell(20), "B", "x"}, {cell(30), "b", "x"}});
+        makeList("a",
+                 "<index tag='n' type='signed'/><index tag='s' type='string'/><index tag='unwritten'/>"
+                 "<index tag='t' type='string'/>",
+                 {{cell(0), "", "x", ""},
+                  {cell(10), "TWO WORDS", "x", " "},
+                  {cell(20), "B", "x", "\xA0"},
+                  {cell(30), "b", "x", " B"},
+                  {{}, {}, {}, "A"},
+                  {{}, {}, {}, "AB"}});
 };
 
 TEST_F(QueryTest, Vocabulary) {
@@ -74,6 +82,24 @@ TEST_F(QueryTest, Vocabulary) {
              {term("n", "<?a b?>2<!-- c -->0"), "2"},
              {"<lt index='n'><!-- a --><term>20</term></lt>", "01"},
              {node("and", compare("ge", "n", "10") + "<!-- a -->" + compare("le", "n", "20")), "12"},
+             // A value is all of the character data inside its leaf, though it be white space alone.
+             {term("t", " "), "1"},
+             {term("t", "&#32;"), "1"},
+             {term("t", "&#xA0;"), "2"},
+             {term("t", "<![CDATA[ ]]>"), "1"},
+             {term("t", ""), "0"},
+             {"<!DOCTYPE q [<!ENTITY blank ' '>]>" + term("t", "&blank;"), "1"},
+             {compare("ge", "t", " "), "12345"},
+             {term("t", " <!--c-->B"), "3"},
+             {term("t", " <?a b?>B"), "3"},
+             {"<phrase index='s'>two<!--c--> <!--d-->words</phrase>", "1"},
+             // Between operands, white space only lays the query out.
+             {"<parse_tree>\n <and>\n  <term index='n'>10</term>\n  <term index='s'>two words</term>\n </and>\n"
+              "</parse_tree>",
+              "1"},
+             {node("or", " <!-- a --> " + term("n", "0") + "&#xA0;" + term("n", "10") + " "), "01"},
+             {node("not", "\n " + term("n", "10") + "\n"), "023"},
+             {"<lt index='n'>\n <term>20</term>\n</lt>", "01"},
          }) {
         EXPECT_EQ(matches(query), expected) << query;
     }
@@ -107,6 +133,14 @@ TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
              {"<lt index='n'>5</lt>", "Bad Operator lt"},
              {term("n", "<b>5</b>"), "Bad Operator term"},
              {term("s", "<b/>"), "Bad Operator term"},
+             // An element anywhere in a value, or an entity that the parser cannot resolve.
+             {term("t", "<b/>A"), "Bad Operator term"},
+             {term("t", "A<b/>B"), "Bad Operator term"},
+             {term("t", "A<b/>"), "Bad Operator term"},
+             {compare("ge", "t", "B<b/>Z"), "Bad Operator term"},
+             {"<!DOCTYPE q SYSTEM 'q.dtd'>" + term("t", "&unknown;"), "Bad Operator term"},
+             {"<lt index='n'> </lt>", "Bad Operator lt"},
+             {node("or", term("n", "0") + " "), "Bad Operator or"},
          }) {
         const std::string& text = query;
         EXPECT_THAT([&] { matches(text); }, testing::ThrowsMessage<Exception>(testing::StartsWith(message))) << query;

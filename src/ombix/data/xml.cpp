@@ -51,6 +51,56 @@ void checkTreeSize(const QString& text, unsigned maxDepth) {
     }
 }
 
+/// Whether Qt may have left a text out: each such text follows a '>' and begins with white space or a reference.
+bool mayLoseSpacing(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' || (text[i] == u'>' && i + 1 < text.size() && text[i + 1].isSpace())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Reads the text again beside the tree that Qt made of it, and puts back each text that Qt left out of an element that
+/// holds no element. Every other token that the reader gives inside the root element has its node, in the same order.
+/// Qt takes time for each node that it adds as deep as the node lies, so only the texts that it must have are added.
+void keepSpacingInLeaves(const QString& text, QDomDocument document) {
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    QDomNode parent;
+    QDomNode next = document.documentElement();
+    bool inLeaf = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (!next.isElement() || next.nodeName() != reader.qualifiedName()) {
+                throw XML_Error("A text of white space alone cannot be kept here; write it as CDATA.", text,
+                                static_cast<unsigned>(reader.lineNumber()),
+                                static_cast<unsigned>(reader.columnNumber()));
+            }
+            parent = next;
+            next = parent.firstChild();
+            inLeaf = parent.firstChildElement().isNull();
+        } else if (parent.isNull()) {
+            continue;
+        } else if (token == QXmlStreamReader::EndElement) {
+            next = parent.nextSibling();
+            parent = parent.parentNode();
+            inLeaf = false;
+            if (parent.isDocument()) {
+                return;
+            }
+        } else if (token != QXmlStreamReader::Characters ||
+                   (next.isText() && next.isCDATASection() == reader.isCDATA() && next.nodeValue() == reader.text())) {
+            next = next.nextSibling();
+        } else if (inLeaf) {
+            const QDomText lost = document.createTextNode(reader.text().toString());
+            // Before a null node, Qt would put it first.
+            next.isNull() ? parent.appendChild(lost) : parent.insertBefore(lost, next);
+        }
+    }
+}
+
 class XmlWriter {
 public:
     explicit XmlWriter(int indent) : indent_(indent) {}
@@ -157,7 +207,7 @@ void checkMemoryForTree(std::size_t elements, std::size_t characters) {
     ::operator delete(::operator new(kParserBytes + elements * kBytesPerElement + characters * kBytesPerCharacter));
 }
 
-QDomDocument parseXml(const QString& text, unsigned maxDepth) {
+QDomDocument parseXml(const QString& text, unsigned maxDepth, Spacing spacing) {
     // Unless a DTD adds to the text, every element needs a '<' of its own.
     const bool expands = text.contains(u"<!ENTITY") || text.contains(u"<!ATTLIST");
     const qsizetype elements = text.count(u'<') - text.count(u"</");
@@ -173,8 +223,15 @@ QDomDocument parseXml(const QString& text, unsigned maxDepth) {
     if (!document.setContent(text, &message, &line, &column)) {
         throw XML_Error(message, text, static_cast<unsigned>(line), static_cast<unsigned>(column));
     }
+    if (spacing == Spacing::KeptInLeaves && mayLoseSpacing(text)) {
+        keepSpacingInLeaves(text, document);
+    }
     unfinished.dismiss();
     return document;
+}
+
+bool isSpacing(const QDomNode& node) {
+    return node.isText() && !node.isCDATASection() && node.nodeValue().trimmed().isEmpty();
 }
 
 void flattenXml(const QDomDocument& document) {

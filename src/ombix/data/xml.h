@@ -11,8 +11,16 @@ namespace Ombix {
 inline constexpr unsigned kMaxConfigurationDepth = 256;
 inline constexpr unsigned kMaxQueryDepth = 8192;
 
+/// Qt leaves out of its tree every text of white space alone that is not CDATA, taking the no-break space for white
+/// space too. A configuration is read that way. A query keeps those in each element that holds no element, where they
+/// may be all or part of a value; beside an element they only lay the text out.
+enum class Spacing { Dropped, KeptInLeaves };
+
 /// The one way from text to a tree. Throws `XML_Error`.
-[[nodiscard]] QDomDocument parseXml(const QString& text, unsigned maxDepth);
+[[nodiscard]] QDomDocument parseXml(const QString& text, unsigned maxDepth, Spacing spacing = Spacing::Dropped);
+
+/// Whether `node` is a text that `Spacing::Dropped` would have left out.
+[[nodiscard]] bool isSpacing(const QDomNode& node);
 
 /// Makes every node below the root a child of it, so that freeing the tree takes no stack. It needs no memory.
 void flattenXml(const QDomDocument& document);

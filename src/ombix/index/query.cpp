@@ -13,33 +13,35 @@ namespace Ombix {
 
 namespace {
 
-/// Comments and processing instructions may stand anywhere in a query, and mean nothing there.
-QDomNode skipAsides(QDomNode node) {
-    while (node.isComment() || node.isProcessingInstruction()) {
+/// Comments and processing instructions may stand anywhere in a query and mean nothing there, and between operands
+/// neither does a text of white space alone.
+QDomNode skipLayout(QDomNode node) {
+    while (node.isComment() || node.isProcessingInstruction() || isSpacing(node)) {
         node = node.nextSibling();
     }
     return node;
 }
 
 QDomNode firstOperand(const QDomNode& node) {
-    return skipAsides(node.firstChild());
+    return skipLayout(node.firstChild());
 }
 
 QDomNode nextOperand(const QDomNode& operand) {
-    return skipAsides(operand.nextSibling());
+    return skipLayout(operand.nextSibling());
 }
 
 }  // namespace
 
 /// The first term that is not less than the text inside `node`; without an implementation if that names no value.
+/// The text is all of the character data inside, and nothing else but comments and processing instructions may be.
 Index::Iter evalTerm(const Index& index, const QDomNode& node, bool* exact) {
-    QDomNode part = firstOperand(node);
-    if (part.isElement() || part.hasChildNodes()) {
-        throw evalBadOperator(node.nodeName());
-    }
     QString text;
-    for (; part.isText(); part = nextOperand(part)) {
-        text += part.nodeValue();
+    for (QDomNode part = node.firstChild(); !part.isNull(); part = part.nextSibling()) {
+        if (part.isText()) {
+            text += part.nodeValue();
+        } else if (!part.isComment() && !part.isProcessingInstruction()) {
+            throw evalBadOperator(node.nodeName());
+        }
     }
     *exact = false;
     return !index.read_ ? nullptr : index.read_constImpl()->begin(String(text), exact);
@@ -205,7 +207,7 @@ private:
 
 template <class Owner>
 RefListCursor evalText(const Owner& owner, const String& query, std::uint64_t docCount) {
-    const QDomDocument document = !query ? QDomDocument() : parseXml(query, kMaxQueryDepth);
+    const QDomDocument document = !query ? QDomDocument() : parseXml(query, kMaxQueryDepth, Spacing::KeptInLeaves);
     const auto beforeItIsFreed = qScopeGuard([&] { flattenXml(document); });
     return owner.eval(document, docCount);
 }
