@@ -139,6 +139,8 @@ TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
              {term("t", "A<b/>"), "Bad Operator term"},
              {compare("ge", "t", "B<b/>Z"), "Bad Operator term"},
              {"<!DOCTYPE q SYSTEM 'q.dtd'>" + term("t", "&unknown;"), "Bad Operator term"},
+             // Nothing is read from outside, so such an entity would stand for nothing.
+             {"<!DOCTYPE term [<!ENTITY e SYSTEM 'x'>]>" + term("t", "A&e;B"), "XML Error \"An external entity"},
              {"<lt index='n'> </lt>", "Bad Operator lt"},
              {node("or", term("n", "0") + " "), "Bad Operator or"},
          }) {

@@ -61,6 +61,16 @@ bool mayLoseSpacing(QStringView text) {
     return false;
 }
 
+/// Qt would read an external entity as no text at all, and nothing is fetched from outside for a query.
+void refuseExternalEntities(const QXmlStreamReader& reader, const QString& text) {
+    for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations()) {
+        if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty()) {
+            throw XML_Error("An external entity is not read; write its text into the query.", text,
+                            static_cast<unsigned>(reader.lineNumber()), static_cast<unsigned>(reader.columnNumber()));
+        }
+    }
+}
+
 /// Reads the text again beside the tree that Qt made of it, and puts back each text that Qt left out of an element that
 /// holds no element. Every other token that the reader gives inside the root element has its node, in the same order.
 /// Qt takes time for each node that it adds as deep as the node lies, so only the texts that it must have are added.
@@ -72,7 +82,9 @@ void keepSpacingInLeaves(const QString& text, QDomDocument document) {
     bool inLeaf = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
+        if (token == QXmlStreamReader::DTD) {
+            refuseExternalEntities(reader, text);
+        } else if (token == QXmlStreamReader::StartElement) {
             if (!next.isElement() || next.nodeName() != reader.qualifiedName()) {
                 throw XML_Error("A text of white space alone cannot be kept here; write it as CDATA.", text,
                                 static_cast<unsigned>(reader.lineNumber()),
