@@ -161,7 +161,8 @@ TEST_F(CApiTest, WhatCannotBeReadSaysWhyAndWritesNoOutParameter) {
           Ombix_Search_List_Table(writer, table_, units(u"<all index='Symbol'/>"), 0, 0, &result)}) {
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(take(Ombix_Error_getTemplate(error)), "Cannot open index list from configuration \"%1\".");
-        EXPECT_EQ(messageOf(Ombix_Error_Why(error)), "Can't open file \"w.ii\" for random read.");
+        EXPECT_EQ(messageOf(Ombix_Error_Why(error)),
+                  "Index list \"w.ii\" gives indexes only once it is opened for reading.");
         Ombix_Error_Destroy(error);
     }
     EXPECT_TRUE(!rows && !index && number == 7 && result.pages == 0);

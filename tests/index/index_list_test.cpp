@@ -271,7 +271,8 @@ TEST_F(IndexListTest, MisuseIsRefusedAndChangesNoFile) {
         const auto expectReadsRefused = [&](const char* when) {
             for (std::size_t n = 0; n < reads.size(); ++n) {
                 EXPECT_THROW(reads[n](), IndexList::cantOpen) << when << ", read " << n;
-                EXPECT_EQ(innermostCause(reads[n]), "Can't open file \"a.ii\" for random read.")
+                EXPECT_EQ(innermostCause(reads[n]),
+                          "Index list \"a.ii\" gives indexes only once it is opened for reading.")
                     << when << ", read " << n;
             }
         };

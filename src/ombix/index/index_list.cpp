@@ -20,6 +20,11 @@ IndexList::cantOpen::cantOpen(const Configuration& cfg, const Exception& cause)
     addParam(Configuration(cfg).toString());
 }
 
+IndexList::notOpenForReading::notOpenForReading(const String& infoPath)
+    : Exception("Index list \"%1\" gives indexes only once it is opened for reading.") {
+    addParam(infoPath);
+}
+
 IndexList::buildStatus::~buildStatus() = default;
 
 IndexList::IndexList() : impl_(std::make_unique<indexListImpl>()) {}

@@ -23,6 +23,12 @@ public:
         cantOpen(const Configuration& cfg, const Exception& cause);
     };
 
+    /// The cause of a `cantOpen` from a list that gives no index, because it was opened for writing or not at all.
+    class OMBIX_EXPORT notOpenForReading : public Exception {
+    public:
+        explicit notOpenForReading(const String& infoPath);
+    };
+
     /// Is told how a build goes.
     class OMBIX_EXPORT buildStatus {
     public:

@@ -86,7 +86,7 @@ const indexDesc& indexListImpl::descriptor(unsigned n) const {
 void indexListImpl::checkReadable() const {
     if (state_ != State::Readable) [[unlikely]] {
         throw IndexList::cantOpen(config_ ? *config_ : Configuration(),
-                                  File_Cant_Open(files_.info.getName(), File::RandomRead));
+                                  IndexList::notOpenForReading(files_.info.getName()));
     }
 }
 
