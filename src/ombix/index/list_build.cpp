@@ -132,9 +132,10 @@ void indexListImpl::build(TableCursor& table, IndexList::buildStatus* status) {
     }
 
     // A row is counted before its cells are read, so what was indexed can still be written after a stop or an
-    // exception, and no reference reaches the count.
+    // exception, and no reference reaches the count. A row past the last number is refused before it is counted.
     for (std::uint64_t occurrences = 0; table.moveToRow(recordCount_);) {
-        const unsigned row = recordNumber(recordCount_++);
+        const unsigned row = recordNumber(recordCount_);
+        ++recordCount_;
         for (auto& [index, feed] : columns) {
             if (const Ref<unsigned char> value = feed.read(table); value.data) {
                 index->add(value, row);
