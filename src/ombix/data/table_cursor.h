@@ -121,9 +121,8 @@ public:
     /// list on. False if the visit was ended early, or the list is at its end. A list that names a row at or past the
     /// row count, in the window or not, throws `Bounds_Error` before any row is reported. A list from an index list
     /// is taken to lie below that list's record count, so it costs only its window when the table has as many rows.
-    /// One exception: a list whose count is its last reference, as older builds wrote it after a stop or from a
-    /// structure cursor, may name the row equal to its count, and over a table of just that many rows it throws only
-    /// when the visit reaches that row, after the rows before it.
+    /// One exception: a list whose record count is its last reference, which a reader still takes, names the row equal
+    /// to that count; over a table of just that many rows it throws only when the visit reaches that row.
     ///
     /// The visitor may copy, move or replace this handle: the copy stays on its row, and the visit goes on undisturbed.
     bool forEach(forEachCell* visitor, RefListCursor* list, std::uint64_t from, std::uint64_t count);

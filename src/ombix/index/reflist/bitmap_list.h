@@ -21,8 +21,6 @@ public:
 
     /// Rewinds to the first reference.
     void reset();
-    /// Keeps the set as it is, so that a later `opNot` complements it rather than undoing the last one.
-    void keepNot();
     /// One above the last reference; 0 for an empty list.
     [[nodiscard]] std::uint64_t getLimit() const;
     /// The count in units of 65,536: a rough cost of working with this list.
@@ -59,6 +57,10 @@ public:
 
 private:
     friend class RLC_Index;
+    friend class RefListCursor;
+
+    /// Keeps the set as it is, so that a later `opNot` complements it rather than undoing the last one.
+    void keepNot();
 
     [[nodiscard]] const references& store() const { return *store_.constData(); }
     /// The reference at `position`, which must exist, sought from the cursor if that is nearer than the start.
