@@ -298,6 +298,13 @@ TEST_F(RefListTest, ASecondNotUndoesOnlyANotThatWasTheListsOwnLastOperation) {
     std::iota(above.begin(), above.end(), 43);
     Refs stored{1, 3};
     stored.insert(stored.end(), above.begin(), above.end());
+    // The list on the left takes the result.
+    const auto orOf = [](RefListCursor list, RefListCursor other) {
+        list.opOr(&other);
+        return list;
+    };
+    RefListCursor spent = inMemory({7});
+    spent.move(1, true);
     for (const auto& [name, made, expected] :
          std::vector<std::tuple<const char*, std::function<RefListCursor()>, Refs>>{
              {"its own", [&] { return notBelow43({}); }, {}},
@@ -306,44 +313,17 @@ TEST_F(RefListTest, ASecondNotUndoesOnlyANotThatWasTheListsOwnLastOperation) {
                   return notBelow43(onDisk({1, 3}));
               },
               {1, 3}},
-             {"taken over by or",
-              [&] {
-                  RefListCursor list;
-                  RefListCursor other = notBelow43({});
-                  list.opOr(&other);
-                  return list;
-              },
-              above},
+             {"taken over by or", [&] { return orOf({}, notBelow43({})); }, above},
              {"taken over by or, stored",
               [&] {
-                  RefListCursor list;
-                  RefListCursor other = notBelow43(onDisk({1, 3}));
-                  list.opOr(&other);
-                  return list;
+                  return orOf({}, notBelow43(onDisk({1, 3})));
               },
               stored},
-             {"or of nothing",
-              [&] {
-                  RefListCursor list = notBelow43({});
-                  RefListCursor nothing;
-                  list.opOr(&nothing);
-                  return list;
-              },
-              above},
-             {"or of a spent list",
-              [&] {
-                  RefListCursor list = notBelow43({});
-                  RefListCursor spent = inMemory({7});
-                  spent.move(1, true);
-                  list.opOr(&spent);
-                  return list;
-              },
-              above},
+             {"or of nothing", [&] { return orOf(notBelow43({}), {}); }, above},
+             {"or of a spent list", [&] { return orOf(notBelow43({}), spent); }, above},
              {"taken over by or, stored, and counted",
               [&] {
-                  RefListCursor list;
-                  RefListCursor other = notBelow43(onDisk({1, 3}));
-                  list.opOr(&other);
+                  RefListCursor list = orOf({}, notBelow43(onDisk({1, 3})));
                   static_cast<void>(list.getCount());
                   return list;
               },
