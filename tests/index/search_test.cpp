@@ -1,5 +1,7 @@
 #include "ombix/index/search.h"
 
+#include <cstring>
+
 #include "support/lists.h"
 #include "support/records.h"
 #include "support/scratch.h"
@@ -86,6 +88,25 @@ TEST_F(SearchTest, AListFromAStoppedOrAStructureBuildCountsItsLastRecord) {
         EXPECT_EQ(result.count, 2U) << name;
         Ombix_Result_Destroy(&result);
     }
+}
+
+// A reader takes a reference equal to the record count, so a table of just that many rows must never see it.
+TEST_F(SearchTest, ARowAtTheRecordCountFailsTheWindowThatReachesIt) {
+    makeList("a", "<index tag='v' type='string'/>", std::vector<MemoryTable::Row>(10, {"A"}));
+    std::string info = readFile("a.ii");
+    std::uint32_t header = 0;
+    std::memcpy(&header, info.data(), sizeof header);
+    const std::uint64_t lastRecord = 9;
+    std::memcpy(info.data() + header + 16, &lastRecord, sizeof lastRecord);
+    writeFile("a.ii", info);
+
+    const IndexList list(listConfig("a"), false);
+    TableCursor nine(new ReportingTable(std::vector<MemoryTable::Row>(9, {"A"}), 0));
+    const String query = "<term index='v'>A</term>";
+    EXPECT_THROW(static_cast<void>(searchListTable(list, nine, query, 5, 0)), Bounds_Error);
+    Ombix_Result result = searchListTable(list, nine, query, 0, 9);
+    EXPECT_EQ(result.count, 9U);
+    Ombix_Result_Destroy(&result);
 }
 
 TEST_F(SearchTest, LongTermsAreCut) {
