@@ -14,8 +14,8 @@ void throwPastRows(std::uint64_t row, std::uint64_t rowCount) {
 /// Has a table report the row that each reference names, and never one that it lacks.
 class rlc_for_each_ref final : public RefListCursor::forEachRef {
 public:
-    rlc_for_each_ref(TableCursor::Impl* table, TableCursor::forEachCell* visitor)
-        : table_(table), visitor_(visitor), rowCount_(table->getRowCount()) {}
+    rlc_for_each_ref(TableCursor::Impl* table, TableCursor::forEachCell* visitor, std::uint64_t rowCount)
+        : table_(table), visitor_(visitor), rowCount_(rowCount) {}
 
     bool onRef(const std::uint64_t* refs, unsigned /*n*/) override {
         if (*refs >= rowCount_) [[unlikely]] {
@@ -95,8 +95,10 @@ bool TableCursor::forEach(forEachCell* visitor, RefListCursor* list, std::uint64
     const SharedVoidPointer::Visit<Impl> visit(impl_);
     // With a second holder, a visitor that moves this handle moves a clone and not the row that is being reported.
     const SharedPointer<Impl> holder(visit.get());
-    checkRowsExist(*list, visit.get()->getRowCount());
-    rlc_for_each_ref rows(visit.get(), visitor);
+    // Asked once, so that the check and the visit hold the list against the same count.
+    const std::uint64_t rowCount = visit.get()->getRowCount();
+    checkRowsExist(*list, rowCount);
+    rlc_for_each_ref rows(visit.get(), visitor, rowCount);
     return list->forEach(&rows, from, count);
 }
 
