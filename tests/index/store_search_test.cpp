@@ -5,6 +5,7 @@
 #include "ombix/index/index_list.h"
 #include "samples/orders.h"
 #include "samples/quotes.h"
+#include "support/lists.h"
 #include "support/records.h"
 
 namespace Ombix {
@@ -68,6 +69,37 @@ TEST_F(StoreSearch, AListBuiltFromAStoreAnswersAsAScanDoesAndCullsToThoseRecords
         EXPECT_GT(found, 0);
         EXPECT_EQ(result.getCount(), found);
         EXPECT_EQ(levelOf(culled), 0);
+    }
+}
+
+TEST_F(StoreSearch, ARecordWithoutANumberIsFoundByNoneOfItsIndex) {
+    // The second record has no signed value, but an unsigned one after it.
+    writeStore({{{kDown, kText, "a"}, {kNext, kSigned, "1"}, {kNext, kUnsigned, "2"}, {kUp}},
+                {{kDown, kText, "b"}, {kNext, kUnsigned, "3"}, {kUp}},
+                {{kDown, kText, "c"}, {kNext, kSigned, "-4"}, {kNext, kUnsigned, "5"}, {kUp}}});
+    writeFile("s.xml", asStd(storeConfig().toString()));
+    const Configuration config(R"(
+        <index_list ii="s.ii" id="s.id">
+            <index tag="text" type="string"/><index tag="signed" type="signed"/><index tag="unsigned" type="unsigned"/>
+        </index_list>)");
+    for (const bool fromTable : {true, false}) {
+        SCOPED_TRACE(fromTable ? "from the table" : "from the structure cursor");
+        {
+            IndexList list(config, true);
+            TableCursor table(Configuration("<store dt='s.xml'/>"));
+            SCursor cursor(storeConfig());
+            ASSERT_TRUE(fromTable ? list.build(&table) : list.build(&cursor));
+            ASSERT_TRUE(list.write());
+        }
+        const IndexList list(config, false);
+        for (const auto& [query, expected] : std::vector<std::pair<const char*, Refs>>{
+                 {"<term index='signed'>0</term>", {}},
+                 {"<lt index='signed'><term>500</term></lt>", {0, 2}},
+                 {"<not><ge index='signed'><term>-10</term></ge></not>", {1}},
+                 {"<term index='unsigned'>3</term>", {1}},
+             }) {
+            EXPECT_EQ(refsOf(list.eval(query, 3)), expected) << query;
+        }
     }
 }
 

@@ -98,6 +98,19 @@ TEST_F(StoreTable, CellsHaveASlotForEachValueAndEachGap) {
     EXPECT_TRUE(!table.getCellStr(3) && !table.getCellBytes(3).data && !table.getColumnConfig(3));
 }
 
+TEST_F(StoreTable, ACellOfAbsentSlotsAloneHoldsNoData) {
+    // The first record passes over the signed column once, the second twice, on its way to the unsigned one.
+    writeStore({{{kDown, kText, "a"}, {kNext, kSigned, "1"}, {kNext, kUnsigned, "2"}, {kUp}},
+                {{kDown, kText, "b"}, {kNext, kUnsigned, "3"}, {kNext, kText, "c"}, {kNext, kUnsigned, "4"}, {kUp}}});
+    Table_From_SCursor table(storeConfig());
+    ASSERT_TRUE(table.moveToRow(1));
+    EXPECT_EQ(table.getValueCount(kSigned), 2);
+    EXPECT_EQ(table.getCellStr(kSigned), "");
+    EXPECT_EQ(table.getCellBytes(kSigned).length, 0);
+    EXPECT_EQ(table.getCellBytes(kSigned).data, nullptr);
+    EXPECT_EQ(table.getCellStr(kText), "b,c");
+}
+
 TEST_F(StoreTable, ComingBackUpAddsASlotOnlyWithContent) {
     writeStore({{{kDown, kSigned, "1"}, {kDown, kText}, {kUp, kSigned}, {kDown, kText}, {kUp, kSigned, "2"}, {kUp}}});
     Table_From_SCursor table(storeConfig());

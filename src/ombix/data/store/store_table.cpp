@@ -20,7 +20,7 @@ public:
         const bool isColumn = type == "string" || type == "unsigned" || type == "signed";
         *info = std::bit_cast<void*>(isColumn ? columns_->size() : kNoColumn);
         if (isColumn) {
-            columns_->push_back({config, type == "string", {}, {}});
+            columns_->push_back({config, type == "string", {}, {}, false});
         }
         return true;
     }
@@ -68,6 +68,7 @@ void Table_From_SCursor::clearRow() {
     for (column& cell : columns_) {
         cell.bytes.clear();
         cell.values.clear();
+        cell.hasValue = false;
     }
 }
 
@@ -98,11 +99,15 @@ void Table_From_SCursor::addSlot(column& cell, Ref<unsigned char> value) {
         cell.bytes.push_back(static_cast<unsigned char>(QChar(delimiter_).toLatin1()));
     }
     cell.values.push_back({static_cast<unsigned>(cell.bytes.size()), value.length});
+    cell.hasValue = cell.hasValue || value.length != 0;
     const Ref<unsigned char> stored = value.data || cell.isText ? value : bytesOf(kZero);
     cell.bytes.insert(cell.bytes.end(), stored.begin(), stored.end());
 }
 
 String Table_From_SCursor::getCellStr(unsigned col) const {
+    if (!hasValue(col)) {
+        return {};
+    }
     QString text;
     for (unsigned i = 0; i < getValueCount(col); ++i) {
         if (i > 0) {
@@ -118,7 +123,7 @@ std::int64_t Table_From_SCursor::getCellInt(unsigned col, bool* ok) const {
 }
 
 Ref<unsigned char> Table_From_SCursor::getCellBytes(unsigned col) const {
-    if (col >= columns_.size() || columns_[col].bytes.empty()) {
+    if (!hasValue(col)) {
         return {};
     }
     return {columns_[col].bytes.data(), static_cast<unsigned>(columns_[col].bytes.size())};

@@ -29,6 +29,7 @@ public:
     /// The last slot's value.
     std::int64_t getCellInt(unsigned col, bool* ok) const override;
     /// Of an integer column eight bytes a slot, which are 0 for an absent one. Valid until the next move.
+    /// A cell whose slots are all absent has no data: no bytes, and the empty text.
     [[nodiscard]] Ref<unsigned char> getCellBytes(unsigned col) const override;
 
     // The slots of a cell, one by one.
@@ -55,10 +56,12 @@ private:
         bool isText;
         std::vector<unsigned char> bytes;  ///< as `getCellBytes` gives them
         std::vector<Slot> values;
+        bool hasValue = false;  ///< whether a slot is present
     };
 
     class init_node;
 
+    [[nodiscard]] bool hasValue(unsigned col) const { return col < columns_.size() && columns_[col].hasValue; }
     void clearRow();
     void readRow();
     void addSlot(column& cell, Ref<unsigned char> value);
