@@ -267,6 +267,7 @@ TEST_F(IndexListTest, MisuseIsRefusedAndChangesNoFile) {
                 Ombix_Result rows = searchListTable(writer, table, "<all index='name'/>", 0, 0);
                 Ombix_Result_Destroy(&rows);
             },
+            [&] { writer.range(rangeConfig("r", kIndexes)); },
         };
         const auto expectReadsRefused = [&](const char* when) {
             for (std::size_t n = 0; n < reads.size(); ++n) {
@@ -432,8 +433,12 @@ TEST_F(IndexListTest, WhatIsRefusedLeavesTheTargetAsItWas) {
     // The copy reads its indexes by their place in the configuration, which must name each where it is.
     const std::string idFirst = "<index tag='id' type='signed' unique='T'/><index tag='name' type='string'/>" +
                                 allButFirst(allButFirst(kIndexes));
-    for (const std::string& indexes : {std::string(), "<index tag='name' type='signed'/>" + allButFirst(kIndexes),
-                                       "<index tag='name' type='colour'/>" + allButFirst(kIndexes), idFirst}) {
+    const std::string idAsText = "<index tag='name' type='string'/><index tag='id' type='string' range='1'/>" +
+                                 allButFirst(allButFirst(kIndexes));
+    for (const std::string& indexes :
+         {std::string(), "<index tag='name' type='signed'/>" + allButFirst(kIndexes),
+          "<index tag='name' type='signed' range='1'/>" + allButFirst(kIndexes),
+          "<index tag='name' type='colour'/>" + allButFirst(kIndexes), idFirst, idAsText}) {
         EXPECT_FALSE(a->range(rangeConfig("out", indexes))) << indexes;
     }
     // An index without terms has a key type too, which the copy keeps, and so do the sources of a merge.

@@ -88,7 +88,7 @@ bool IndexList::merge(const Configuration& cfg, const std::vector<IndexList*>& l
 }
 
 bool IndexList::range(const Configuration& cfg, Index::writeStatus* status) {
-    return impl_->range(getConfig(), cfg, status);
+    return impl_->range(cfg, status);
 }
 
 }  // namespace Ombix

@@ -37,7 +37,7 @@ public:
 
     void write(const Configuration& config, Index::writeStatus* status);
     static bool merge(const Configuration& target, const std::vector<indexListImpl*>& sources);
-    bool range(const Configuration& config, const Configuration& cfg, Index::writeStatus* status);
+    bool range(const Configuration& cfg, Index::writeStatus* status);
 
 private:
     class set_index_config;

@@ -10,10 +10,15 @@ namespace Ombix {
 
 namespace {
 
-/// Whether both elements name one key type. The file does not know it, so this reads none.
+/// Whether both elements name one key type. The file does not know it, so this reads none. Throws
+/// `Collator::CantCreate` for an element that names none.
 bool nameOneKeyType(const Configuration& a, const Configuration& b) {
+    return createCollator(a).constData()->hasSameKeyType(*createCollator(b).constData());
+}
+
+bool mayNameOneKeyType(const Configuration& a, const Configuration& b) {
     try {
-        return createCollator(a).constData()->hasSameKeyType(*createCollator(b).constData());
+        return nameOneKeyType(a, b);
     } catch (const Collator::CantCreate&) {
         return false;
     }
@@ -104,7 +109,8 @@ bool indexListImpl::canMerge(unsigned n, const std::vector<indexListImpl*>& sour
 
 bool indexListImpl::canBeReadAs(unsigned n, const Configuration& element) const {
     // An index without terms is opened under its element too.
-    return descriptor(n).value == kNotWritten || (n < elements_.size() && nameOneKeyType(getIndexConfig(n), element));
+    return descriptor(n).value == kNotWritten ||
+           (n < elements_.size() && mayNameOneKeyType(getIndexConfig(n), element));
 }
 
 bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& sources) {
@@ -135,10 +141,8 @@ bool indexListImpl::mergeIndex(unsigned n, const std::vector<indexListImpl*>& so
     return merged.hasBody();
 }
 
-bool indexListImpl::range(const Configuration& config, const Configuration& cfg, Index::writeStatus* status) {
-    if (state_ != State::Readable) {
-        throw IndexList::cantOpen(config, File_Cant_Open(files_.info.getName(), File::SequentialRead));
-    }
+bool indexListImpl::range(const Configuration& cfg, Index::writeStatus* status) {
+    checkReadable();
     // Read back, the copy takes the configuration of its index n from the nth "index" element of `cfg`. That element
     // speaks for index n if it names the same index, and must be able to read it.
     indexListImpl copy;
@@ -155,12 +159,16 @@ bool indexListImpl::range(const Configuration& config, const Configuration& cfg,
         }
     }
 
-    // Whatever can be refused is, before the target is touched.
+    // Whatever can be refused is, before the target is touched. An index that comes out empty is opened under its new
+    // element, so that must name its key type first.
     std::vector<std::unique_ptr<ReadIndex>> cut(descriptors_.size());
-    for (std::size_t n = 0; n < descriptors_.size(); ++n) {
+    for (unsigned n = 0; n < descriptors_.size(); ++n) {
         bool isCut = false;
         counterparts[n].getValueInt("range", 0, &isCut);
         if (isCut && descriptors_[n].hasBody()) {
+            if (!nameOneKeyType(getIndexConfig(n), counterparts[n])) {
+                return false;
+            }
             cut[n] = std::make_unique<ReadIndex>(counterparts[n], &files_.data, descriptors_[n].value, maxRef());
         } else if (!files_.canCopyBody(descriptors_[n])) {
             return false;
