@@ -120,6 +120,26 @@ TEST_F(QueryTest, EveryNotStaysBelowTheDocumentCount) {
     }
 }
 
+TEST_F(QueryTest, AHostsFirstNotComplementsAnAnswer) {
+    const Index n = list_->openIndex("n");
+    for (const std::string& query : {node("not", term("n", "30")), std::string("<all index='n'/>"),
+                                     node("not", node("not", node("not", term("n", "30")))), term("n", "10")}) {
+        const Refs held = refsOf(list_->eval(fromStd(query), 2));
+        Refs rest;
+        for (std::uint64_t ref = 0; ref < 4; ++ref) {
+            if (std::find(held.begin(), held.end(), ref) == held.end()) {
+                rest.push_back(ref);
+            }
+        }
+        for (RefListCursor answer : {list_->eval(fromStd(query), 2), n.eval(fromStd(query), 2)}) {
+            answer.opNot(4);
+            EXPECT_EQ(refsOf(answer), rest) << query;
+            answer.opNot(1);
+            EXPECT_EQ(refsOf(answer), held) << query;
+        }
+    }
+}
+
 TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
     for (const auto& [query, message] : std::vector<std::array<std::string, 2>>{
              {"<term", "XML Error"},
@@ -141,6 +161,13 @@ TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
              {"<!DOCTYPE q SYSTEM 'q.dtd'>" + term("t", "&unknown;"), "Bad Operator term"},
              // Nothing is read from outside, so such an entity would stand for nothing.
              {"<!DOCTYPE term [<!ENTITY e SYSTEM 'x'>]>" + term("t", "A&e;B"), "XML Error \"An external entity"},
+             // However the query is laid out, and whatever the kind of entity.
+             {"<!DOCTYPE q [<!ENTITY x SYSTEM 'f'>]>" + term("t", "A"), "XML Error \"An external entity"},
+             {"<!DOCTYPE q [<!ENTITY x SYSTEM 'f'>]> " + term("t", "A"), "XML Error \"An external entity"},
+             {"<!DOCTYPE q [<!ENTITY x PUBLIC 'p' 'f'>]>" + term("t", "A"), "XML Error \"An external entity"},
+             {"<!DOCTYPE q [<!ENTITY % x SYSTEM 'f'>]>" + term("t", "A"), "XML Error \"An external entity"},
+             {"<!DOCTYPE q [<!NOTATION n SYSTEM 'v'><!ENTITY x SYSTEM 'f' NDATA n>]>" + term("t", "A"),
+              "XML Error \"An external entity"},
              {"<lt index='n'> </lt>", "Bad Operator lt"},
              {node("or", term("n", "0") + " "), "Bad Operator or"},
          }) {

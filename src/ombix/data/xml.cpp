@@ -61,13 +61,23 @@ bool mayLoseSpacing(QStringView text) {
     return false;
 }
 
-/// Qt would read an external entity as no text at all, and nothing is fetched from outside for a query.
-void refuseExternalEntities(const QXmlStreamReader& reader, const QString& text) {
-    for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations()) {
-        if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty()) {
-            throw XML_Error("An external entity is not read; write its text into the query.", text,
-                            static_cast<unsigned>(reader.lineNumber()), static_cast<unsigned>(reader.columnNumber()));
+/// Qt would read an external entity as no text at all, and nothing is fetched from outside for a query. Any entity is
+/// declared with these letters, so a text without them is not read again.
+void refuseExternalEntities(const QString& text) {
+    if (!text.contains(u"<!ENTITY")) {
+        return;
+    }
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd() && !reader.isStartElement()) {
+        for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations()) {
+            if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty()) {
+                throw XML_Error("An external entity is not read; write its text into the query.", text,
+                                static_cast<unsigned>(reader.lineNumber()),
+                                static_cast<unsigned>(reader.columnNumber()));
+            }
         }
+        reader.readNext();
     }
 }
 
@@ -82,9 +92,7 @@ void keepSpacingInLeaves(const QString& text, QDomDocument document) {
     bool inLeaf = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::DTD) {
-            refuseExternalEntities(reader, text);
-        } else if (token == QXmlStreamReader::StartElement) {
+        if (token == QXmlStreamReader::StartElement) {
             if (!next.isElement() || next.nodeName() != reader.qualifiedName()) {
                 throw XML_Error("A text of white space alone cannot be kept here; write it as CDATA.", text,
                                 static_cast<unsigned>(reader.lineNumber()),
@@ -235,8 +243,11 @@ QDomDocument parseXml(const QString& text, unsigned maxDepth, Spacing spacing) {
     if (!document.setContent(text, &message, &line, &column)) {
         throw XML_Error(message, text, static_cast<unsigned>(line), static_cast<unsigned>(column));
     }
-    if (spacing == Spacing::KeptInLeaves && mayLoseSpacing(text)) {
-        keepSpacingInLeaves(text, document);
+    if (spacing == Spacing::KeptInLeaves) {
+        refuseExternalEntities(text);
+        if (mayLoseSpacing(text)) {
+            keepSpacingInLeaves(text, document);
+        }
     }
     unfinished.dismiss();
     return document;

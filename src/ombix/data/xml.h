@@ -13,7 +13,7 @@ inline constexpr unsigned kMaxQueryDepth = 8192;
 
 /// Qt leaves out of its tree every text of white space alone that is not CDATA, taking the no-break space for white
 /// space too. A configuration is read that way. A query keeps those in each element that holds no element, where they
-/// may be all or part of a value; beside an element they only lay the text out.
+/// may be all or part of a value; beside an element they only lay the text out. A query may declare no external entity.
 enum class Spacing { Dropped, KeptInLeaves };
 
 /// The one way from text to a tree. Throws `XML_Error`.

@@ -219,7 +219,9 @@ RefListCursor Index::eval(String query, std::uint64_t docCount) const {
 }
 
 RefListCursor Index::eval(QDomNode query, std::uint64_t docCount) const {
-    return Evaluator(*this, docCount).evalNode(query);
+    RefListCursor answer = Evaluator(*this, docCount).evalNode(query);
+    answer.keepNot();
+    return answer;
 }
 
 RefListCursor IndexList::eval(String query, std::uint64_t docCount) const {
@@ -227,7 +229,9 @@ RefListCursor IndexList::eval(String query, std::uint64_t docCount) const {
 }
 
 RefListCursor IndexList::eval(QDomNode query, std::uint64_t docCount) const {
-    return Evaluator(*this, docCount).evalNode(query);
+    RefListCursor answer = Evaluator(*this, docCount).evalNode(query);
+    answer.keepNot();
+    return answer;
 }
 
 evalCantOpenIndex::evalCantOpenIndex(const String& name) : Exception("Can't find Index name %1 in index list.") {

@@ -75,6 +75,10 @@ public:
     bool forEach(forEachRef* f, std::uint64_t from = 0, std::uint64_t count = 0);
 
 private:
+    // A list that an evaluation hands out holds its answer, though "not" or "all" made it with an `opNot`.
+    friend class Index;
+    friend class IndexList;
+
     /// Makes a complement in force the set itself, which the next `opNot` complements.
     void keepNot();
 
