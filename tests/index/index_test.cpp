@@ -1,8 +1,10 @@
 #include <deque>
 
+#include "ombix/index/collator/collator_factory.h"
 #include "ombix/index/collator/text_collator.h"
 #include "ombix/index/load_index.h"
 #include "ombix/index/read_index.h"
+#include "ombix/util/file_bit_stream.h"
 #include "support/lists.h"
 #include "support/scratch.h"
 
@@ -146,6 +148,34 @@ TEST_F(IndexTest, IndexInMemoryFindsAddsAndWritesATemporaryForm) {
     EXPECT_EQ(index.write_temp(&file_, nullptr), 6);
     EXPECT_EQ(readFile("bodies").substr(0, 5), std::string("\0\0\0\0\xF1", 5));
     EXPECT_EQ(index.write(&file_, nullptr), 0);
+}
+
+TEST_F(IndexTest, NoFileIsRefusedAndNamedAsNone) {
+    const auto refusal = [](const char* message) { return testing::ThrowsMessage<Exception>(testing::StrEq(message)); };
+    Index onDisk = make("<index type='string'/>", {"A", "B"});
+    Index inMemory(Configuration("<index type='string'/>"));
+    EXPECT_THAT([&] { onDisk.write(nullptr); }, refusal("Can't write file \"\" at position \"\"."));
+    EXPECT_THAT([&] { inMemory.write(nullptr); }, refusal("Can't write file \"\" at position \"\"."));
+    EXPECT_THAT([&] { const Index none(String("<index type='string'/>"), nullptr, 16, 3); },
+                refusal("Can't read file \"\" at position \"\"."));
+    EXPECT_THAT([] { const Configuration none(static_cast<File*>(nullptr)); },
+                refusal("Can't read file \"\" at position \"\"."));
+    std::vector<Index> sources{onDisk, make("<index type='string'/>", {"C"})};
+    EXPECT_EQ(Index::merge(nullptr, sources), 0);
+
+    BytePool pool;
+    FileBitStream stream;
+    EXPECT_FALSE(Configuration("<a/>").write(nullptr) || pool.write(nullptr) || stream.setFile(nullptr, 0, 0) ||
+                 file_.copy(nullptr, 1));
+    for (const char* type : {"string", "signed"}) {
+        SharedPointer<internalCollator> collator = createCollator(fromStd("<index type='" + asStd(type) + "'/>"));
+        EXPECT_FALSE(collator.data()->writeKey(static_cast<File*>(nullptr), asBytes("1"))) << type;
+        EXPECT_THROW(collator.data()->readKey(static_cast<File*>(nullptr), &pool), File_Cant_Read) << type;
+    }
+    for (const Exception& error :
+         std::vector<Exception>{File_Corrupt(nullptr), File_Cant_Close(nullptr), File::Cant_Copy(nullptr)}) {
+        EXPECT_THAT(error.what(), testing::ContainsRegex("[Ff]ile \"\"")) << error.what();
+    }
 }
 
 TEST_F(IndexTest, MergeUnitesRecodesAndCounts) {

@@ -44,6 +44,9 @@ std::size_t countElements(const QDomElement& element) {
 }
 
 String readStoredText(File* file) {
+    if (!file) {
+        throw File_Cant_Read(file);
+    }
     file->seek(0);
     if (String record = file->readString(false, Configuration::kMaxStoredBytes); !!record) {
         return record;
@@ -169,7 +172,7 @@ String Configuration::toString() const {
 }
 
 bool Configuration::write(File* f) const {
-    return f->writeString(toString());
+    return f && f->writeString(toString());
 }
 
 Configuration Configuration::findTag(const String& tag, const String& attr, const String& value) const {

@@ -45,6 +45,7 @@ public:
     Configuration(const String& xml = String());
     Configuration(const QDomElement& element);
     /// Reads a whole file, a string record or plain Latin-1 text, and keeps the element that `findTag(tag)` finds.
+    /// A null file throws `File_Cant_Read`.
     Configuration(File* f, const String& tag = String());
     Configuration(const Configuration& other);
     Configuration& operator=(const Configuration& other);
@@ -77,7 +78,7 @@ public:
     bool operator!() const { return element_.isNull(); }
     /// The element as XML text, with its attributes sorted.
     [[nodiscard]] String toString() const;
-    /// Writes that text as a string record.
+    /// Writes that text as a string record. False if that fails, or `f` is null.
     bool write(File* f) const;
 
     /// A copy of the first element, this one or a descendant, that is called `tag` and, if `attr` and `value` are

@@ -238,12 +238,9 @@ bool Index::forEachRef(std::uint64_t from, std::uint64_t count, forEachAct* act)
 
 std::uint64_t Index::write(File* file, writeStatus* status) {
     const SharedPointer<Impl> holder = load_;  // `status` may assign to this handle
-    if (!load_) {
-        // 0 would tell that an index on disk has no terms.
-        checkWritten(!read_, file);
-        return 0;
-    }
-    return load_impl()->write(file, status);
+    // Without an index in memory, 0 would tell that an index on disk has no terms.
+    checkWritten(!load_ ? !read_ : file != nullptr, file);
+    return !load_ ? 0 : load_impl()->write(file, status);
 }
 
 std::uint64_t Index::write_temp(File* file, writeStatus* status) {

@@ -74,7 +74,8 @@ public:
     Index();
     /// An index in memory. This and the next throw `Collator::CantCreate` if `cfg` names no key type.
     Index(const Configuration& cfg);
-    /// The index that `write` put into `file`, given what that returned. Its references lie below `maxRef`.
+    /// The index that `write` put into `file`, given what that returned. Its references lie below `maxRef`. A null
+    /// file throws `File_Cant_Read`, unless `trailerPos` is 0.
     Index(const Configuration& cfg, File* file, std::uint64_t trailerPos, std::uint64_t maxRef);
     Index(const Index& other);
     Index& operator=(const Index& other);
@@ -118,11 +119,12 @@ public:
     [[nodiscard]] RefListCursor eval(QDomNode query, std::uint64_t docCount) const;
 
     /// Writes the side in memory at the file's position and returns where its trailer lies: 0 if it has no terms,
-    /// `File::errorPosition` if `status` stopped it. A failed write throws `File_Cant_Write`, and so does an index
-    /// that has only a side on disk.
+    /// `File::errorPosition` if `status` stopped it. A failed write throws `File_Cant_Write`, and so do a null file
+    /// and an index that has only a side on disk.
     std::uint64_t write(File* file, writeStatus* status = nullptr);
     /// Writes one index with the terms and references of all `sources`, and returns where its trailer lies: 0 if they
-    /// have no terms, if their key types differ, if `out` is the file of one of them, or if a list cannot be copied.
+    /// have no terms, if their key types differ, if `out` is null or the file of one of them, or if a list cannot be
+    /// copied.
     static std::uint64_t merge(File* out, std::vector<Index>& sources);
 
 private:

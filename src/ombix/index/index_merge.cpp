@@ -147,7 +147,7 @@ std::uint64_t ReadIndex::merge(File* out, const std::vector<const ReadIndex*>& s
     const auto isUnfit = [&](const ReadIndex* source) {
         return source->lists_.getFile() == out || !source->collator()->hasSameKeyType(*sources.front()->collator());
     };
-    if (sources.empty() || std::any_of(sources.begin(), sources.end(), isUnfit)) {
+    if (!out || sources.empty() || std::any_of(sources.begin(), sources.end(), isUnfit)) {
         return kNoTerms;
     }
     return Merger(out, sources).run();

@@ -75,6 +75,9 @@ ReadIndex::ReadIndex(const Configuration& cfg, File* file, std::uint64_t trailer
                      std::uint64_t limit, unsigned memoryLimit)
     : Impl(cfg) {
     if (trailerPos != kNoTerms) {
+        if (!file) {
+            throw File_Cant_Read(file);
+        }
         trailer_.readIndexTrailer(file, trailerPos);
     }
     dict_ = std::make_unique<RDict<OffsetTarg>>(file, trailer_.dictPos, collator(), memoryLimit);

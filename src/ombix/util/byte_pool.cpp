@@ -103,6 +103,9 @@ void BytePool::deleteAll() {
 }
 
 bool BytePool::write(File* f) const {
+    if (!f) {
+        return false;
+    }
     const auto writeStretch = [f](Ref<unsigned char> bytes) {
         return f->write(bytes.data, bytes.length) == bytes.length;
     };

@@ -34,6 +34,16 @@ const ModeInfo* describe(File::OpenMode mode) {
     return static_cast<unsigned>(mode) < kModes.size() ? &kModes[mode] : nullptr;
 }
 
+// A host may pass no file at all, and its error then names none.
+
+String nameOf(const File* file) {
+    return file ? file->getName() : String();
+}
+
+String positionOf(const File* file) {
+    return file ? String(QString::number(file->getPos())) : String();
+}
+
 }  // namespace
 
 const std::uint64_t File::errorPosition = ~std::uint64_t{0};
@@ -325,7 +335,7 @@ unsigned File::fileWrite(const unsigned char* p, unsigned n) {
 }
 
 bool File::copy(File* dst, std::uint64_t n) {
-    if (n == 0 || dst == this) {
+    if (n == 0 || !dst || dst == this) {
         return false;
     }
     while (n > 0) {
@@ -375,7 +385,7 @@ String File::readString8(unsigned maxBytes) {
 }
 
 File::Cant_Copy::Cant_Copy(const File* file) : Exception("Can't copy file \"%1\".") {
-    addParam(file->getName());
+    addParam(nameOf(file));
 }
 
 File_Cant_Open::File_Cant_Open(const String& path, File::OpenMode mode) : Exception("Can't open file \"%1\" for %2.") {
@@ -386,22 +396,22 @@ File_Cant_Open::File_Cant_Open(const String& path, File::OpenMode mode) : Except
 }
 
 File_Cant_Read::File_Cant_Read(const File* file) : Exception("Can't read file \"%1\" at position \"%2\".") {
-    addParam(file->getName());
-    addParam(QString::number(file->getPos()));
+    addParam(nameOf(file));
+    addParam(positionOf(file));
 }
 
 File_Cant_Write::File_Cant_Write(const File* file) : Exception("Can't write file \"%1\" at position \"%2\".") {
-    addParam(file->getName());
-    addParam(QString::number(file->getPos()));
+    addParam(nameOf(file));
+    addParam(positionOf(file));
 }
 
 File_Cant_Close::File_Cant_Close(const File* file) : Exception("Can't close file \"%1\".") {
-    addParam(file->getName());
+    addParam(nameOf(file));
 }
 
 File_Corrupt::File_Corrupt(const File* file) : Exception("File \"%1\" corrupt at position \"%2\".") {
-    addParam(file->getName());
-    addParam(QString::number(file->getPos()));
+    addParam(nameOf(file));
+    addParam(positionOf(file));
 }
 
 }  // namespace Ombix

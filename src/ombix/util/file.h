@@ -177,6 +177,8 @@ public:
     File_Cant_Open(const String& path, File::OpenMode mode);
 };
 
+// These name the file and, but for closing, the position in it; a null file leaves both empty.
+
 class OMBIX_EXPORT File_Cant_Read : public Exception {
 public:
     explicit File_Cant_Read(const File* file);

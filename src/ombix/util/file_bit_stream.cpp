@@ -16,6 +16,9 @@ FileBitStream::~FileBitStream() = default;
 
 bool FileBitStream::setFile(File* f, std::uint64_t startBit, std::uint64_t bitLen) {
     file_ = f;
+    if (!f) {
+        return false;
+    }
     setWindow(startBit == ~std::uint64_t{0} ? 8 * f->getPos() : startBit, 0);
     const std::uint64_t length = f->getLength();
     if (length == File::errorPosition) {

@@ -50,7 +50,7 @@ Key int_Collator<T>::makeKey(const unsigned char* bytes, unsigned length, BytePo
 
 template <class T>
 bool int_Collator<T>::writeKey(File* file, const Ref<unsigned char>& bytes) {
-    return file->write(valueOf<T>(bytes));
+    return file && file->write(valueOf<T>(bytes));
 }
 
 template <class T>
@@ -67,7 +67,7 @@ bool int_Collator<T>::makeDeltaKey(const Key& previous, const Key& key, MemBitSt
 template <class T>
 Key int_Collator<T>::readKey(File* file, BytePool* /*pool*/) {
     T value = 0;
-    if (!file->read(value)) {
+    if (!file || !file->read(value)) {
         throw File_Cant_Read(file);
     }
     return keyOf(value);

@@ -82,7 +82,7 @@ const unsigned char* UTF8_Codepoint_Collator::getKeyData(const Key* key) const {
 
 bool UTF8_Codepoint_Collator::writeKey(File* file, const Ref<unsigned char>& bytes) {
     checkLength(bytes.length);
-    return file->write(static_cast<std::uint16_t>(bytes.length)) &&
+    return file && file->write(static_cast<std::uint16_t>(bytes.length)) &&
            file->write(bytes.data, bytes.length) == bytes.length;
 }
 
@@ -105,7 +105,7 @@ bool UTF8_Codepoint_Collator::makeDeltaKey(const Key& previous, const Key& key, 
 Key UTF8_Codepoint_Collator::readKey(File* file, BytePool* pool) {
     std::uint16_t length = 0;
     unsigned char* bytes = nullptr;
-    if (!file->read(length) || file->get(&bytes, length) != length) {
+    if (!file || !file->read(length) || file->get(&bytes, length) != length) {
         throw File_Cant_Read(file);
     }
     return makeKey(bytes, length, pool);
