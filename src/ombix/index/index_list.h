@@ -103,8 +103,8 @@ public:
     static bool merge(const Configuration& cfg, const std::vector<IndexList*>& lists,
                       Index::writeStatus* status = nullptr);
     /// Copies this list to the files of the "range" element in `cfg`, with all of `cfg` as its configuration. An index
-    /// whose "range" value there is a decimal whole number of 64 bits comes out without terms; with any other value it
-    /// keeps them.
+    /// whose "range" value there is a signed decimal whole number of 64 bits comes out without terms; with any other
+    /// value it keeps them. A list that was not opened for reading throws `IndexList::cantOpen`, as `openIndex` does.
     bool range(const Configuration& cfg, Index::writeStatus* status = nullptr);
 
 private:

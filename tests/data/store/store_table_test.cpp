@@ -99,9 +99,11 @@ TEST_F(StoreTable, CellsHaveASlotForEachValueAndEachGap) {
 }
 
 TEST_F(StoreTable, ACellOfAbsentSlotsAloneHoldsNoData) {
-    // The first record passes over the signed column once, the second twice, on its way to the unsigned one.
+    // The second record passes over the signed column twice on its way to the unsigned one, the third once before
+    // its signed value.
     writeStore({{{kDown, kText, "a"}, {kNext, kSigned, "1"}, {kNext, kUnsigned, "2"}, {kUp}},
-                {{kDown, kText, "b"}, {kNext, kUnsigned, "3"}, {kNext, kText, "c"}, {kNext, kUnsigned, "4"}, {kUp}}});
+                {{kDown, kText, "b"}, {kNext, kUnsigned, "3"}, {kNext, kText, "c"}, {kNext, kUnsigned, "4"}, {kUp}},
+                {{kDown, kText, "d"}, {kNext, kUnsigned, "5"}, {kNext, kSigned, "6"}, {kUp}}});
     Table_From_SCursor table(storeConfig());
     ASSERT_TRUE(table.moveToRow(1));
     EXPECT_EQ(table.getValueCount(kSigned), 2);
@@ -109,6 +111,11 @@ TEST_F(StoreTable, ACellOfAbsentSlotsAloneHoldsNoData) {
     EXPECT_EQ(table.getCellBytes(kSigned).length, 0);
     EXPECT_EQ(table.getCellBytes(kSigned).data, nullptr);
     EXPECT_EQ(table.getCellStr(kText), "b,c");
+
+    // Beside a value, an absent one keeps its place.
+    ASSERT_TRUE(table.moveToRow(2));
+    EXPECT_EQ(table.getCellStr(kSigned), ",6");
+    EXPECT_EQ(asStd(table.getCellBytes(kSigned)), asStd(bytesOf(std::array<std::int64_t, 2>{0, 6})));
 }
 
 TEST_F(StoreTable, ComingBackUpAddsASlotOnlyWithContent) {

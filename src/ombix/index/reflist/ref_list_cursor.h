@@ -57,7 +57,9 @@ public:
     /// If this list is in memory, an `other` that was walked to its end adds nothing.
     void opOr(RefListCursor* other);
     /// Makes this the numbers below `n` that it did not hold. A second call in a row undoes the first, whatever its
-    /// `n`; after any other operation, even one that left the set as it was, it complements.
+    /// `n`: counts, moves, reads, visits and copies in between keep the row, and a copy made in between undoes it too.
+    /// After an operation that may change the set, even one that left it as it was, it complements, and so it does on
+    /// a list just handed out by an evaluation, whose "not" or "all" is part of its answer.
     void opNot(std::uint64_t n);
     /// The intersection of all `lists`. One of them may be left holding it.
     static RefListCursor opAnd(std::vector<RefListCursor>* lists);
