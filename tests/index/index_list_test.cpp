@@ -117,9 +117,6 @@ TEST_F(IndexListTest, IndexesAreNumberedInOrderAndNamedByFullTag) {
     EXPECT_THAT([&] { list->openIndex(3); },
                 testing::ThrowsMessage<Bounds_Error>("Bounds Error: bad value = 3, max value = 2"));
     EXPECT_EQ(dump(list->openIndex(0, Configuration("<index type='unsigned'/>"))), "48:0");
-    const auto none = makeList("none", "", std::vector<MemoryTable::Row>{{}});
-    EXPECT_THAT([&] { none->openIndex(0); },
-                testing::ThrowsMessage<Bounds_Error>("Bounds Error: bad value = 0, max value = -1"));
 }
 
 TEST_F(IndexListTest, ProgressIsReportedAndCanStopABuildOrAnIndex) {

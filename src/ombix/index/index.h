@@ -119,8 +119,8 @@ public:
     [[nodiscard]] RefListCursor eval(QDomNode query, std::uint64_t docCount) const;
 
     /// Writes the side in memory at the file's position and returns where its trailer lies: 0 if it has no terms,
-    /// `File::errorPosition` if `status` stopped it. A failed write throws `File_Cant_Write`, and so do a null file
-    /// and an index that has only a side on disk.
+    /// `File::errorPosition` if `status` stopped it. A failed write throws `File_Cant_Write`, and so do an index
+    /// that has only a side on disk and, for an index in memory, a null file.
     std::uint64_t write(File* file, writeStatus* status = nullptr);
     /// Writes one index with the terms and references of all `sources`, and returns where its trailer lies: 0 if they
     /// have no terms, if their key types differ, if `out` is null or the file of one of them, or if a list cannot be

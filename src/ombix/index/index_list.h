@@ -57,10 +57,12 @@ public:
 
     /// The number of indexes.
     [[nodiscard]] unsigned getCount() const;
-    /// The "index" element number `n`, with its full tag. Throws `Bounds_Error` beyond the last.
+    /// The "index" element number `n`, with its full tag, or the `cfg` that `openIndex` was given for it. Throws
+    /// `Bounds_Error` beyond the last.
     [[nodiscard]] Configuration getIndexConfig(unsigned n) const;
 
-    /// Index `n`, opened on first use and kept; a `cfg` given then takes the place of its stored configuration.
+    /// Index `n`, opened on first use and kept; a `cfg` given then takes the place of its stored configuration. The
+    /// index is read as that says, so one that names another key type reads the keys as other values, or as damage.
     /// An index that was not written gives an empty `Index`, and a number beyond the last throws `Bounds_Error`.
     Index& openIndex(unsigned n, Configuration cfg = Configuration());
     [[nodiscard]] const Index& openIndex(unsigned n, Configuration cfg = Configuration()) const;

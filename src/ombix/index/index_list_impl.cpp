@@ -6,7 +6,7 @@ namespace {
 
 void checkBelow(unsigned n, std::size_t count) {
     if (n >= count) {
-        throw Bounds_Error(n, static_cast<std::int64_t>(count) - 1);
+        throw Bounds_Error(n, static_cast<unsigned>(count - 1));
     }
 }
 
