@@ -14,7 +14,8 @@
  * Texts     Texts are UTF-16, arrays of uint16_t, and end with a 0 unit. C11 writes them as u"...", which C99 lacks:
  *           a C99 host fills the arrays itself. A text that is passed in is only read during the call, and null
  *           stands for the empty text. A text that is handed out belongs to the caller, outlives the object that it
- *           came from, and is released with Ombix_String_Destroy. Configurations and queries are XML texts.
+ *           came from, and is released with Ombix_String_Destroy; one that holds a 0 unit of its own, as a table's
+ *           cell may, reads as if it ended there. Configurations and queries are XML texts.
  *
  * Booleans  One that is passed in is true if its low byte is not 0. One that is handed out is a byte, 1 or 0.
  */
@@ -70,10 +71,10 @@ typedef struct Ombix_ResultPage {
  *   integer   8 bytes, signed
  *   date      4 bytes, the number YYYYMMDD
  *   time      4 bytes, the number HHMMSS
- *   text      its UTF-16 units, and a 0 unit as a piece of its own
+ *   text      its UTF-16 units up to the first 0 unit that it holds, and a 0 unit as a piece of its own
  *   bytes     as they are, without a length
  *
- * A term is one piece: at most 128 UTF-16 units and a 0 unit.
+ * A term is one piece: at most 128 UTF-16 units, up to the first 0 unit that it holds, and a 0 unit.
  */
 typedef struct Ombix_Result {
     uint32_t columns; /**< of the table that was searched; 0 for terms */

@@ -9,21 +9,31 @@
 namespace Ombix {
 namespace {
 
-/// Each row reports its one cell as bytes, and says that it is in `column`.
+/// Each row reports its one cell as bytes, or as the text of those bytes in Latin-1, and says that it is in `column`.
 class ReportingTable : public MemoryTable {
 public:
-    ReportingTable(std::vector<Row> rows, unsigned column) : MemoryTable(std::move(rows)), column_(column) {}
+    ReportingTable(std::vector<Row> rows, unsigned column, bool asText = false)
+        : MemoryTable(std::move(rows)), column_(column), asText_(asText) {}
 
     bool forEach(std::uint64_t row, TableCursor::forEachCell* visitor) override {
         if (!moveToRow(row)) {
             return true;
         }
         const Ref<unsigned char> bytes = getCellBytes(0);
-        return !bytes.data || visitor->cellBytes(row, column_, &bytes);
+        if (!bytes.data) {
+            return true;
+        }
+        if (!asText_) {
+            return visitor->cellBytes(row, column_, &bytes);
+        }
+        const std::vector<unsigned short> units(bytes.begin(), bytes.end());
+        const Ref<unsigned short> text(units.data(), bytes.length);
+        return visitor->cellString(row, column_, &text);
     }
 
 private:
     unsigned column_;
+    bool asText_;
 };
 
 using SearchTest = InScratchDirectory;
@@ -107,6 +117,24 @@ TEST_F(SearchTest, ARowAtTheRecordCountFailsTheWindowThatReachesIt) {
     Ombix_Result result = searchListTable(list, nine, query, 0, 9);
     EXPECT_EQ(result.count, 9U);
     Ombix_Result_Destroy(&result);
+}
+
+// A reader takes a text up to its first 0 unit, so what follows one would be read as the next value.
+TEST_F(SearchTest, TextsInPagesEndAtTheirFirstZeroUnit) {
+    const std::string withZero("a\0b", 3);
+    TableCursor table(new ReportingTable({{"A"}, {withZero}, {"B"}}, 0, true));
+    Ombix_Result rows = searchTable(Index(), table, "<all/>", 0, 0);
+    EXPECT_EQ(rows.count, 3U);
+    EXPECT_EQ(asStd(Ref(rows.pageTable[0].data, rows.pageTable[0].used)),
+              std::string("\1A\0\0\0\1a\0\0\0\1B\0\0\0", 15));
+    Ombix_Result_Destroy(&rows);
+
+    const auto list = makeList("a", "<index type='string'/>", {{"A"}, {withZero}, {"B"}});
+    Ombix_Result terms;
+    list->openIndex(0).getTerms(0, 10, false, &terms);
+    EXPECT_EQ(terms.count, 3U);
+    EXPECT_EQ(asStd(Ref(terms.pageTable[0].data, terms.pageTable[0].used)), std::string("A\0\0\0B\0\0\0a\0\0\0", 12));
+    Ombix_Result_Destroy(&terms);
 }
 
 TEST_F(SearchTest, LongTermsAreCut) {

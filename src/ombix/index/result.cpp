@@ -98,7 +98,8 @@ bool for_each_ref::cellInt(std::uint64_t row, unsigned column, std::int64_t valu
 
 bool for_each_ref::cellString(std::uint64_t row, unsigned column, const Ref<unsigned short>* text) {
     const unsigned short terminator = 0;
-    addCell(row, column, text->data, text->length * sizeof terminator);
+    const std::size_t units = unitsBeforeZero(text->data, text->length);
+    addCell(row, column, text->data, units * sizeof terminator);
     addPiece(result_, &terminator, sizeof terminator);
     return true;
 }

@@ -2,6 +2,7 @@
 
 // Fills the pages of an `Ombix_Result`. ombix.h describes what they hold, and docs/result-pages.md draws it.
 
+#include <algorithm>
 #include <cstddef>
 
 #include "ombix/data/table_cursor.h"
@@ -15,6 +16,11 @@ Ombix_ResultPage* initResult(Ombix_Result* result, unsigned columns);
 Ombix_ResultPage* addPage(Ombix_Result* result);
 unsigned char* addPiece(Ombix_Result* result, const void* bytes, std::size_t length);
 void destroyResult(const Ombix_Result& result) noexcept;
+
+/// How much of a text a reader of the pages sees: it takes a text up to its first 0 unit, so a text is cut there.
+inline std::size_t unitsBeforeZero(const unsigned short* text, std::size_t length) {
+    return static_cast<std::size_t>(std::find(text, text + length, 0) - text);
+}
 
 /// Appends the cells that a table reports to a result, as rows. It leaves the result's count alone.
 class for_each_ref : public TableCursor::forEachCell {

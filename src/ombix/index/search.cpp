@@ -15,7 +15,7 @@ public:
 
     bool onTerm(const Key& key, std::uint64_t /*number*/) override {
         Buf<unsigned short> buf(text_.data(), kMaxUnits);
-        const unsigned length = collator_->keyToString(key, &buf);
+        const std::size_t length = unitsBeforeZero(text_.data(), collator_->keyToString(key, &buf));
         text_[length] = 0;
         addPiece(result_, text_.data(), (length + 1) * sizeof text_[0]);
         ++result_->count;
