@@ -93,6 +93,9 @@ protected:
     std::uint64_t nearABoundary() { return std::max<std::uint64_t>(below(4) * kPage + below(140), 70) - 70; }
 
     Modelled makeList() {
+        if (below(4) == 0) {
+            return {};  // as an answer that matches nothing may be
+        }
         Refs refs;
         const std::uint64_t maxGap = std::array{2, 4, 12, 300, 90000}[below(5)];
         const std::uint64_t maxRun = below(4) == 0 ? std::array{40, 140000}[below(2)] : 1;
@@ -132,9 +135,15 @@ protected:
         m.beforeNot = before;
     }
 
-    void combine(Modelled& m, Modelled other) {
-        // Rewinding makes a bitmap, so a list that is at its start mostly stays as it is.
-        if (other.position > 0 || below(4) == 0) {
+    void combine(Modelled& m, Modelled& source) {
+        // The operand has often been walked a little, and must keep its place whatever this list takes from it.
+        if (below(2) && source.position + 1 < source.refs.size()) {
+            source.list.move(1, true);
+            ++source.position;
+        }
+        Modelled other = source;
+        // A list in memory takes nothing from one that was walked to its end.
+        if (other.position == other.refs.size() || below(4) == 0) {
             other.list.move(0, false);
         }
         Refs result;
@@ -150,6 +159,9 @@ protected:
             return;
         }
         m.become(result);
+        if (&source != &m) {
+            inspect(source);
+        }
     }
 
     void edit(Modelled& m) {
@@ -160,8 +172,12 @@ protected:
         if (below(2)) {
             m.list.removeRef(ref);
         } else {
+            // A handle without an implementation takes nothing.
+            const bool takes = m.list.constImpl() != nullptr;
             m.list.addRef(ref);
-            refs.insert(std::lower_bound(refs.begin(), refs.end(), ref), ref);
+            if (takes) {
+                refs.insert(std::lower_bound(refs.begin(), refs.end(), ref), ref);
+            }
         }
         m.become(refs);
     }
@@ -275,6 +291,30 @@ TEST_F(RefListTest, EmptyHandleIsTheEmptyList) {
     EXPECT_THAT(refsOf(list), ElementsAre(1));
     list.opAnd(&empty);
     EXPECT_EQ(list.constImpl(), nullptr);
+}
+
+TEST_F(RefListTest, AListTakenOverStandsOnItsFirstReferenceAndTheOtherKeepsItsPlace) {
+    const auto takenByOr = [](RefListCursor* other) {
+        RefListCursor list;
+        list.opOr(other);
+        return list;
+    };
+    const auto takenByAnd = [](RefListCursor* other) {
+        std::vector<RefListCursor> lists{*other};
+        return RefListCursor::opAnd(&lists);
+    };
+    using Take = std::function<RefListCursor(RefListCursor*)>;
+    for (const Take& take : {Take(takenByOr), Take(takenByAnd)}) {
+        for (RefListCursor other : {onDisk({1, 2, 3}), inMemory({1, 2, 3})}) {
+            other.move(1, true);
+            const RefListCursor list = take(&other);
+            EXPECT_TRUE(list.getPosition() == 0 && *list == 1);
+            EXPECT_THAT(refsOf(list), ElementsAre(1, 2, 3));
+            EXPECT_TRUE(other.getPosition() == 1 && *other == 2);
+        }
+        RefListCursor atStart = onDisk({1, 2, 3});
+        EXPECT_EQ(take(&atStart).constImpl(), atStart.constImpl());
+    }
 }
 
 TEST_F(RefListTest, OperandInMemoryTakesTheResultAndASpentOneAddsNothing) {

@@ -79,6 +79,8 @@ public:
     [[nodiscard]] bool isNot() const override { return notSize_ && !keepsNot_; }
     /// As `RLC_Bitmap::keepNot`.
     void keepNot() { keepsNot_ = true; }
+    /// Stands on the first reference again, as a list just read does.
+    void rewind() { cursor_ = Walk(list_, notSize_); }
 
 private:
     /// A place in the list. A new one stands on the first reference.

@@ -85,6 +85,7 @@ void RefListCursor::opAnd(RefListCursor* other) {
 void RefListCursor::opOr(RefListCursor* other) {
     if (!impl_) {
         impl_ = other->impl_;
+        rewind();
     } else if (!!other->impl_) {
         impl_ = impl()->opOr(other->impl());
     }
@@ -102,6 +103,17 @@ void RefListCursor::keepNot() {
     }
 }
 
+void RefListCursor::rewind() {
+    if (getPosition() == 0) {
+        return;
+    }
+    if (auto* stored = dynamic_cast<RLC_Index*>(impl())) {
+        stored->rewind();
+    } else {
+        move(0, false);
+    }
+}
+
 void RefListCursor::opNot(std::uint64_t n) {
     if (!impl_) {
         impl_ = new RLC_Bitmap(n);
@@ -113,6 +125,7 @@ RefListCursor RefListCursor::opAnd(std::vector<RefListCursor>* lists) {
     if (lists->size() == 1) {
         RefListCursor only = lists->front();
         only.keepNot();
+        only.rewind();
         return only;
     }
     if (lists->empty() || std::any_of(lists->begin(), lists->end(), [](const auto& list) { return !list.impl_; })) {

@@ -54,14 +54,15 @@ public:
     // it is in memory and this list is still on disk; `other` then holds the result too.
 
     void opAnd(RefListCursor* other);
-    /// If this list is in memory, an `other` that was walked to its end adds nothing.
+    /// If this list is in memory, an `other` that was walked to its end adds nothing. A handle without an
+    /// implementation takes the other's list, standing on its first reference, while `other` keeps its place.
     void opOr(RefListCursor* other);
     /// Makes this the numbers below `n` that it did not hold. A second call in a row undoes the first, whatever its
     /// `n`: counts, moves, reads, visits and copies in between keep the row, and a copy made in between undoes it too.
     /// After an operation that may change the set, even one that left it as it was, it complements, and so it does on
     /// a list just handed out by an evaluation, whose "not" or "all" is part of its answer.
     void opNot(std::uint64_t n);
-    /// The intersection of all `lists`. One of them may be left holding it.
+    /// The intersection of all `lists`, standing on its first reference. One of them may be left holding it.
     static RefListCursor opAnd(std::vector<RefListCursor>* lists);
 
     /// Whether the list holds `ref`; if so `*pos`, when given, is its position. The cursor does not move.
@@ -83,6 +84,8 @@ private:
 
     /// Makes a complement in force the set itself, which the next `opNot` complements.
     void keepNot();
+    /// Moves to the first reference, without moving another holder of the list, and without decoding one on disk.
+    void rewind();
 
     /// Mutable because counting may trade a list on disk for the same list in memory.
     mutable SharedPointer<Impl> impl_;
