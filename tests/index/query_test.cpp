@@ -89,6 +89,11 @@ TEST_F(QueryTest, Vocabulary) {
              {term("t", "<![CDATA[ ]]>"), "1"},
              {term("t", ""), "0"},
              {"<!DOCTYPE q [<!ENTITY blank ' '>]>" + term("t", "&blank;"), "1"},
+             // An entity whose text is empty, or reads like a declaration from outside, is still the query's own.
+             {"<!DOCTYPE q [<!ENTITY e ''><!-- <!ENTITY x SYSTEM ''> --><!ENTITY S 'SYSTEM'>]>" +
+                  node("or", term("t", "A&e;B") + term("s", "&S;")),
+              "5"},
+             {"<!DOCTYPE q [<!ENTITY % p '&#60;!ENTITY e \"B\">'>\n%p;\n]>" + term("t", "A&e;"), "5"},
              {compare("ge", "t", " "), "12345"},
              {term("t", " <!--c-->B"), "3"},
              {term("t", " <?a b?>B"), "3"},
@@ -167,6 +172,15 @@ TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
              {"<!DOCTYPE q [<!ENTITY x PUBLIC 'p' 'f'>]>" + term("t", "A"), "XML Error \"An external entity"},
              {"<!DOCTYPE q [<!ENTITY % x SYSTEM 'f'>]>" + term("t", "A"), "XML Error \"An external entity"},
              {"<!DOCTYPE q [<!NOTATION n SYSTEM 'v'><!ENTITY x SYSTEM 'f' NDATA n>]>" + term("t", "A"),
+              "XML Error \"An external entity"},
+             // Qt gives an empty literal as it gives no literal at all.
+             {"<!DOCTYPE q [<!ENTITY e SYSTEM ''>]>" + term("t", "A&e;B"), "XML Error \"An external entity"},
+             {"<!DOCTYPE q [\n  <!ENTITY\n    e\n    SYSTEM\n    \"\"\n  >\n]>\n" + term("t", "A"),
+              "XML Error \"An external entity"},
+             {"<!DOCTYPE q [<!ENTITY % p SYSTEM \"\">]><all index='s'/>", "XML Error \"An external entity"},
+             {"<!DOCTYPE q [<!NOTATION n SYSTEM ''><!ENTITY x SYSTEM '' NDATA n>]>" + term("t", "A"),
+              "XML Error \"An external entity"},
+             {"<!DOCTYPE q [<!ENTITY % p '&#60;!ENTITY e SYSTEM \"\">'>%p;]>" + term("t", "A&e;B"),
               "XML Error \"An external entity"},
              {"<lt index='n'> </lt>", "Bad Operator lt"},
              {node("or", term("n", "0") + " "), "Bad Operator or"},

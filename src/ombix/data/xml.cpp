@@ -1,9 +1,12 @@
 #include "ombix/data/xml.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace Ombix {
 
@@ -61,23 +64,150 @@ bool mayLoseSpacing(QStringView text) {
     return false;
 }
 
+bool isXmlSpace(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+/// The text that an entity's literal stands for, once its character references are replaced.
+QString replacementText(QStringView literal) {
+    static const QRegularExpression reference("&#(x?)([0-9A-Fa-f]+);");
+    QString text;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : reference.globalMatch(literal)) {
+        const char32_t code = match.capturedView(2).toUInt(nullptr, match.capturedLength(1) > 0 ? 16 : 10);
+        text += literal.sliced(done, match.capturedStart() - done);
+        text += QString::fromUcs4(&code, 1);
+        done = match.capturedEnd();
+    }
+    text += literal.sliced(done);
+    return text;
+}
+
+/// Walks the markup before a query's first element, which Qt has read as well formed, in search of an entity that is
+/// declared by SYSTEM or PUBLIC. Qt reports an empty literal there as it reports an internal entity whose text is
+/// empty, so only the declaration itself tells them apart. The declarations that a parameter entity brings in are
+/// walked where it is referred to.
+class ExternalEntityFinder {
+public:
+    explicit ExternalEntityFinder(const QString& text) : text_(text), budget_(text.size() + kMaxExpansion) {}
+
+    /// The place in the text of the first declaration from outside, or of the reference that brings it in.
+    std::optional<qsizetype> find() {
+        std::vector<Markup> open{{text_, 0}};
+        qsizetype reference = 0;  // where the query refers to the parameter entity being walked
+        while (!open.empty()) {
+            Markup& markup = open.back();
+            const bool inQuery = open.size() == 1;
+            const qsizetype start = markup.at;
+            if (start >= markup.text.size() || (inQuery && startsElement(markup))) {
+                open.pop_back();
+            } else if (step(markup)) {
+                return inQuery ? start : reference;
+            } else if (markup.at == start) {
+                reference = inQuery ? start : reference;
+                const QString replacement = passReference(markup);
+                if ((budget_ -= replacement.size()) < 0) {
+                    throw XML_Error("The document type declaration expands the text too much.", text_, 0, 0);
+                }
+                open.push_back({replacement, 0});
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Markup {
+        QString text;
+        qsizetype at;
+    };
+
+    static bool startsElement(const Markup& markup) {
+        const QStringView rest = QStringView(markup.text).sliced(markup.at);
+        return rest.startsWith(u'<') && !rest.startsWith(u"<!") && !rest.startsWith(u"<?");
+    }
+
+    /// Moves over one piece of markup, and answers whether it declares an entity from outside. At a reference to a
+    /// parameter entity it stays where it is.
+    bool step(Markup& markup) {
+        const QStringView rest = QStringView(markup.text).sliced(markup.at);
+        const auto skipPast = [&](QStringView end, qsizetype from) {
+            const qsizetype found = rest.indexOf(end, from);
+            markup.at += found < 0 ? rest.size() : found + end.size();
+        };
+        if (rest.startsWith(u"<!--")) {
+            skipPast(u"-->", 4);
+        } else if (rest.startsWith(u"<?")) {
+            skipPast(u"?>", 2);
+        } else if (rest.front() == u'"' || rest.front() == u'\'') {
+            skipPast(rest.first(1), 1);
+        } else if (rest.startsWith(u"<!ENTITY")) {
+            return declaresExternal(markup);
+        } else if (rest.front() != u'%') {
+            ++markup.at;
+        }
+        return false;
+    }
+
+    /// Reads an entity declaration up to its literal, and keeps the text of a parameter entity.
+    bool declaresExternal(Markup& markup) {
+        const QString& text = markup.text;
+        qsizetype& at = markup.at;
+        const auto skipSpace = [&] {
+            while (at < text.size() && isXmlSpace(text[at])) {
+                ++at;
+            }
+        };
+        at += QStringView(u"<!ENTITY").size();
+        skipSpace();
+        const bool isParameter = at < text.size() && text[at] == u'%';
+        if (isParameter) {
+            ++at;
+            skipSpace();
+        }
+        const qsizetype nameStart = at;
+        while (at < text.size() && !isXmlSpace(text[at])) {
+            ++at;
+        }
+        const QString name = text.sliced(nameStart, at - nameStart);
+        skipSpace();
+        if (at >= text.size() || (text[at] != u'"' && text[at] != u'\'')) {
+            return true;
+        }
+        const qsizetype end = text.indexOf(text[at], at + 1);
+        const qsizetype literalEnd = end < 0 ? text.size() : end;
+        if (isParameter) {
+            parameters_.try_emplace(name, replacementText(QStringView(text).sliced(at + 1, literalEnd - at - 1)));
+        }
+        at = std::min(literalEnd + 1, text.size());
+        return false;
+    }
+
+    /// Moves past a reference to a parameter entity, and gives the text that it stands for.
+    QString passReference(Markup& markup) const {
+        const qsizetype end = markup.text.indexOf(u';', markup.at);
+        const qsizetype nameEnd = end < 0 ? markup.text.size() : end;
+        const QString name = markup.text.sliced(markup.at + 1, nameEnd - markup.at - 1);
+        markup.at = std::min(nameEnd + 1, markup.text.size());
+        const auto found = parameters_.find(name);
+        return found == parameters_.end() ? QString() : found->second;
+    }
+
+    const QString& text_;
+    qsizetype budget_;
+    std::map<QString, QString> parameters_;  ///< the first declaration of a name holds
+};
+
 /// Qt would read an external entity as no text at all, and nothing is fetched from outside for a query. Any entity is
-/// declared with these letters, so a text without them is not read again.
+/// declared with these letters, so a text without them is not looked at again.
 void refuseExternalEntities(const QString& text) {
     if (!text.contains(u"<!ENTITY")) {
         return;
     }
-    QXmlStreamReader reader(text);
-    reader.setNamespaceProcessing(false);
-    while (!reader.atEnd() && !reader.isStartElement()) {
-        for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations()) {
-            if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty()) {
-                throw XML_Error("An external entity is not read; write its text into the query.", text,
-                                static_cast<unsigned>(reader.lineNumber()),
-                                static_cast<unsigned>(reader.columnNumber()));
-            }
-        }
-        reader.readNext();
+    if (const std::optional<qsizetype> at = ExternalEntityFinder(text).find()) {
+        const QStringView before = QStringView(text).first(*at);
+        throw XML_Error("An external entity is not read; write its text into the query.", text,
+                        static_cast<unsigned>(before.count(u'\n') + 1),
+                        static_cast<unsigned>(*at - before.lastIndexOf(u'\n')));
     }
 }
 
