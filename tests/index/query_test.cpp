@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "ombix/data/xml.h"
+#include "ombix/index/reflist/bitmap_list.h"
 #include "ombix/index/search.h"
 #include "samples/quotes.h"
 #include "support/lists.h"
@@ -189,6 +190,17 @@ TEST_F(QueryTest, BadQueriesSayWhatIsWrong) {
         EXPECT_THAT([&] { matches(text); }, testing::ThrowsMessage<Exception>(testing::StartsWith(message))) << query;
     }
     EXPECT_TRUE(!list_->openIndex("n").eval("", 4));
+}
+
+TEST_F(QueryTest, AnAnswerThatMatchesNothingTakesReferencesOnceItHasAList) {
+    RefListCursor rows = list_->eval(fromStd(term("s", "Z")), 4);
+    rows.addRef(2);
+    EXPECT_TRUE(!rows && rows.constImpl() == nullptr);
+    if (!rows.constImpl()) {
+        rows = RefListCursor(new RLC_Bitmap(4));
+    }
+    rows.addRef(2);
+    EXPECT_EQ(refsOf(rows), Refs{2});
 }
 
 void runOnASmallStack(std::function<void()> work) {

@@ -114,7 +114,8 @@ public:
     /// Initialises `result` and fills it with the texts of `count` terms from number `from` on. The flag is ignored.
     void getTerms(std::uint64_t from, std::uint64_t count, bool, Ombix_Result* result) const;
 
-    // The documents that match a query tree; "not" and "all" mean those below `docCount`.
+    // The documents that match a query tree; "not" and "all" mean those below `docCount`. An answer that matches
+    // nothing may be a handle without an implementation, which takes no `addRef` (ref_list_cursor.h).
     [[nodiscard]] RefListCursor eval(String query, std::uint64_t docCount) const;
     [[nodiscard]] RefListCursor eval(QDomNode query, std::uint64_t docCount) const;
 

@@ -70,7 +70,8 @@ public:
     Index& openIndex(const String& tag, unsigned* n = nullptr, Configuration cfg = Configuration());
     const Index& openIndex(const String& tag, unsigned* n = nullptr, Configuration cfg = Configuration()) const;
 
-    // The documents that match a query tree; "not" and "all" mean those below `docCount`.
+    // The documents that match a query tree; "not" and "all" mean those below `docCount`. An answer that matches
+    // nothing may be a handle without an implementation, which takes no `addRef` (ref_list_cursor.h).
     [[nodiscard]] RefListCursor eval(String query, std::uint64_t docCount) const;
     [[nodiscard]] RefListCursor eval(QDomNode query, std::uint64_t docCount) const;
 

@@ -100,10 +100,11 @@ TEST_F(StoreTable, CellsHaveASlotForEachValueAndEachGap) {
 
 TEST_F(StoreTable, ACellOfAbsentSlotsAloneHoldsNoData) {
     // The second record passes over the signed column twice on its way to the unsigned one, the third once before
-    // its signed value.
+    // its signed value. The fourth has the third's values in another order, and passes over nothing.
     writeStore({{{kDown, kText, "a"}, {kNext, kSigned, "1"}, {kNext, kUnsigned, "2"}, {kUp}},
                 {{kDown, kText, "b"}, {kNext, kUnsigned, "3"}, {kNext, kText, "c"}, {kNext, kUnsigned, "4"}, {kUp}},
-                {{kDown, kText, "d"}, {kNext, kUnsigned, "5"}, {kNext, kSigned, "6"}, {kUp}}});
+                {{kDown, kText, "d"}, {kNext, kUnsigned, "5"}, {kNext, kSigned, "6"}, {kUp}},
+                {{kDown, kText, "d"}, {kNext, kSigned, "6"}, {kNext, kUnsigned, "5"}, {kUp}}});
     Table_From_SCursor table(storeConfig());
     ASSERT_TRUE(table.moveToRow(1));
     EXPECT_EQ(table.getValueCount(kSigned), 2);
@@ -116,6 +117,8 @@ TEST_F(StoreTable, ACellOfAbsentSlotsAloneHoldsNoData) {
     ASSERT_TRUE(table.moveToRow(2));
     EXPECT_EQ(table.getCellStr(kSigned), ",6");
     EXPECT_EQ(asStd(table.getCellBytes(kSigned)), asStd(bytesOf(std::array<std::int64_t, 2>{0, 6})));
+    ASSERT_TRUE(table.moveToRow(3));
+    EXPECT_EQ(table.getCellStr(kSigned), "6");
 }
 
 TEST_F(StoreTable, ComingBackUpAddsASlotOnlyWithContent) {

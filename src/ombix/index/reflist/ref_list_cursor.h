@@ -69,7 +69,8 @@ public:
     bool hasRef(std::uint64_t ref, std::uint64_t* pos = nullptr) const;
     /// The same for the first of `refs` alone.
     bool hasRef(std::vector<std::uint64_t>& refs, std::uint64_t* pos = nullptr) const;
-    // These two do nothing on a handle without an implementation.
+    // These two do nothing on a handle without an implementation, which an answer that matches nothing may be. To
+    // add to such a list, give it `new RLC_Bitmap(bound)` first.
     void addRef(std::uint64_t ref);
     void removeRef(std::uint64_t ref);
 
