@@ -14,8 +14,7 @@
  * Texts     Texts are UTF-16, arrays of uint16_t, and end with a 0 unit. C11 writes them as u"...", which C99 lacks:
  *           a C99 host fills the arrays itself. A text that is passed in is only read during the call, and null
  *           stands for the empty text. A text that is handed out belongs to the caller, outlives the object that it
- *           came from, and is released with Ombix_String_Destroy; one that holds a 0 unit of its own, as a table's
- *           cell may, reads as if it ended there. Configurations and queries are XML texts.
+ *           came from, and is released with Ombix_String_Destroy. Configurations and queries are XML texts.
  *
  * Booleans  One that is passed in is true if its low byte is not 0. One that is handed out is a byte, 1 or 0.
  */
