@@ -241,6 +241,9 @@ TEST_F(QueryTest, ADtdMayNotBlowATextUp) {
     const std::string entity = "<!DOCTYPE q [<!ENTITY e '" + repeat("<a/>", 500) + "'>]>";
     const std::string defaults = "<!DOCTYPE q [<!ATTLIST a b CDATA '" + repeat("x", 500) + "'>]>";
     EXPECT_EQ(matches(entity + "<all index='n'>&e;</all>"), "0123");
+    // A DTD's comments and processing instructions stand in its text as they are, and expand nothing.
+    const std::string remarks = "<!--" + repeat("x", 20000) + "--><?pi " + repeat("y", 20000) + "?>";
+    EXPECT_EQ(matches("<!DOCTYPE q [<!ENTITY e 'A'>" + remarks + "]>" + term("t", "&e;")), "4");
     EXPECT_THROW(matches(entity + "<all index='n'>" + repeat("&e;", 100) + "</all>"), XML_Error);
     EXPECT_THROW(matches(defaults + "<all index='n'>" + repeat("<a/>", 100) + "</all>"), XML_Error);
 }

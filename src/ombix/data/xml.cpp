@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Ombix {
@@ -42,14 +43,24 @@ void checkTreeSize(const QString& text, unsigned maxDepth) {
                         static_cast<unsigned>(reader.columnNumber()));
     };
     qsizetype size = 0;
+    // Qt reports the comments and processing instructions of a DTD before the DTD, whose own text holds them again.
+    qsizetype remarks = 0;
     for (unsigned depth = 0; !reader.atEnd();) {
         reader.readNext();
         if (reader.isEndElement()) {
             --depth;
         } else if (reader.isStartElement() && ++depth > maxDepth) {
             refuse(tooDeep(maxDepth));
-        } else if (size += spelledSize(reader); size > text.size() + kMaxExpansion) {
-            refuse("The document type declaration expands the text too much.");
+        } else {
+            const qsizetype spelled = spelledSize(reader);
+            if (reader.isComment() || reader.isProcessingInstruction()) {
+                remarks += spelled;
+            } else if (reader.isDTD()) {
+                size -= std::exchange(remarks, 0);
+            }
+            if ((size += spelled) > text.size() + kMaxExpansion) {
+                refuse("The document type declaration expands the text too much.");
+            }
         }
     }
 }
